@@ -1,0 +1,64 @@
+#include "platform/core/AppConfig.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/core/SettingsFile.h"
+
+#include <cstdlib>
+
+namespace korvex::platform {
+
+namespace {
+
+constexpr const char* kDefaultServiceBase = "http://dataservice.invalid";
+constexpr const char* kDefaultAppToken = "3c9f0d81e2b74a56c08f1d3e9b2a7c64";
+constexpr const char* kDefaultProfilePageBase = "https://www.douyin.com";
+
+std::string Pick(const IniFile& ini, const char* key, const char* environment, const char* fallback)
+{
+    if (const char* value = std::getenv(environment))
+        return value;
+    if (ini.HasValue(kConfigSection, key))
+        return ini.Value(kConfigSection, key);
+    return fallback;
+}
+
+}  // namespace
+
+AppConfig LoadAppConfig()
+{
+    IniFile ini(SettingsFilePath());
+    ini.Load();
+    AppConfig config;
+    config.serviceBaseAddress = Pick(ini, "ServiceBaseAddress", "KORVEX_SERVICE_BASE", kDefaultServiceBase);
+    config.appToken = Pick(ini, "AppToken", "KORVEX_APP_TOKEN", kDefaultAppToken);
+    config.profilePageAddress = Pick(ini, "ProfilePageAddress", "KORVEX_PROFILE_PAGE_BASE", kDefaultProfilePageBase);
+    config.extraBrowserArguments = SplitArguments(Pick(ini, "ExtraBrowserArguments", "KORVEX_BROWSER_ARGS", ""));
+    return config;
+}
+
+std::vector<std::string> SplitArguments(const std::string& text)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inArgument)
+                arguments.push_back(std::move(current));
+            current.clear();
+            inArgument = false;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments.push_back(std::move(current));
+    return arguments;
+}
+
+}  // namespace korvex::platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvex::platform {
+
+// Values that used to be built into the program. They live in the section "配置" of the settings
+// file and can be overridden by environment variables (tests and the demo run use those).
+//
+//   key                      environment variable        built-in value
+//   ServiceBaseAddress       KORVEX_SERVICE_BASE         http://dataservice.invalid
+//   AppToken                 KORVEX_APP_TOKEN            (the vendor's token)
+//   ProfilePageAddress       KORVEX_PROFILE_PAGE_BASE    https://www.douyin.com
+//   ExtraBrowserArguments    KORVEX_BROWSER_ARGS         (none)
+//
+// The token is a secret: nothing prints, logs or shows it.
+struct AppConfig {
+    std::string serviceBaseAddress;
+    std::string appToken;
+    std::string profilePageAddress;
+    std::vector<std::string> extraBrowserArguments;
+};
+
+inline constexpr const char* kConfigSection = "配置";
+
+// Reads the configuration from the settings file under the run directory, then the environment.
+AppConfig LoadAppConfig();
+
+// Splits a text of browser arguments at blanks; an argument in double quotes may hold blanks.
+std::vector<std::string> SplitArguments(const std::string& text);
+
+}  // namespace korvex::platform

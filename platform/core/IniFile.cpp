@@ -1,0 +1,138 @@
+#include "platform/core/IniFile.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace korvex::platform {
+
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+void IniFile::Load()
+{
+    sections_.assign(1, Section{});
+    std::ifstream in(path_, std::ios::binary);
+    if (!in)
+        return;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        start = end + 1;
+
+        const std::string_view trimmed = Trim(line);
+        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+            sections_.push_back(Section{std::string(Trim(trimmed.substr(1, trimmed.size() - 2))), {}});
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || trimmed.starts_with(';') || Trim(line.substr(0, equals)).empty()) {
+            sections_.back().entries.push_back(Entry{{}, std::string(line)});
+            continue;
+        }
+        sections_.back().entries.push_back(
+            Entry{std::string(Trim(line.substr(0, equals))), std::string(line.substr(equals + 1))});
+    }
+}
+
+bool IniFile::Save() const
+{
+    std::string text;
+    for (const Section& section : sections_) {
+        if (!section.name.empty())
+            text += "[" + section.name + "]\n";
+        for (const Entry& entry : section.entries)
+            text += entry.key.empty() ? entry.value + "\n" : entry.key + "=" + entry.value + "\n";
+    }
+    std::filesystem::path temporary = path_;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << text;
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path_, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const
+{
+    for (const Section& section : sections_)
+        if (!section.name.empty() && section.name == name)
+            return &section;
+    return nullptr;
+}
+
+std::string IniFile::Value(std::string_view section, std::string_view key) const
+{
+    if (const Section* found = FindSection(section))
+        for (const Entry& entry : found->entries)
+            if (!entry.key.empty() && entry.key == key)
+                return entry.value;
+    return {};
+}
+
+bool IniFile::HasValue(std::string_view section, std::string_view key) const
+{
+    if (const Section* found = FindSection(section))
+        for (const Entry& entry : found->entries)
+            if (!entry.key.empty() && entry.key == key)
+                return true;
+    return false;
+}
+
+void IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string clean(value);
+    for (char& c : clean)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    if (sections_.empty())
+        sections_.assign(1, Section{});
+    Section* target = const_cast<Section*>(FindSection(section));
+    if (!target) {
+        sections_.push_back(Section{std::string(section), {}});
+        target = &sections_.back();
+    }
+    for (Entry& entry : target->entries) {
+        if (!entry.key.empty() && entry.key == key) {
+            entry.value = std::move(clean);
+            return;
+        }
+    }
+    target->entries.push_back(Entry{std::string(key), std::move(clean)});
+}
+
+}  // namespace korvex::platform

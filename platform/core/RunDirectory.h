@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+namespace korvex::platform {
+
+// The folder of the program's executable; settings and the browser profile live under it.
+std::filesystem::path RunDirectory();
+
+// Makes RunDirectory() answer `folder` instead (tests use a temporary folder). Empty restores it.
+void SetRunDirectory(const std::filesystem::path& folder);
+
+// Creates a directory and every missing parent; paths shorter than three characters are ignored.
+// Returns whether the path now names a directory.
+bool CreateDirectoryPath(const std::filesystem::path& path);
+
+}  // namespace korvex::platform
