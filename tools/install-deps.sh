@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev rapidjson-dev duktape-dev libboost1.81-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   chromium xdg-utils fonts-noto-cjk
-  python3 python3-openpyxl
+  python3 python3-openpyxl tzdata
 )
 
 missing=()

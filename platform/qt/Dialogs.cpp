@@ -1,8 +1,10 @@
 #include "platform/qt/Dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 namespace korvex::platform {
 
@@ -35,6 +37,8 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, QString(), QString(), ToQtFileFilter(filter));
     }
+
+    void OpenAddress(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
 };
 
 WidgetDialogs widgetDialogs;

@@ -10,7 +10,7 @@ enum class MessageIcon { Information, Warning, Error };
 enum class MessageButtons { Ok, OkCancel };
 enum class MessageAnswer { Ok, Cancel };
 
-// Message boxes and file dialogs go through this interface so that tests can answer them.
+// Message boxes, file dialogs and opening a web page go through this interface so that tests can answer them.
 // Filters are written "description|pattern", as in "文本文件（*.txt）|*.txt".
 class DialogService {
 public:
@@ -19,6 +19,8 @@ public:
     // The chosen file, or an empty text when the user cancels.
     virtual QString AskOpenFile(QWidget* parent, const QString& filter) = 0;
     virtual QString AskSaveFile(QWidget* parent, const QString& filter) = 0;
+    // Opens a web address in the user's default browser.
+    virtual void OpenAddress(const QString& address) = 0;
 };
 
 // The dialogs in use: the real ones unless a test has put its own in place.

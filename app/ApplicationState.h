@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/core/Worker.h"
+
+#include <atomic>
+
+namespace korvex::app {
+
+// What the window's handlers and the workers share, alive from start to exit.
+struct ApplicationState {
+    // Set by "1 初始化浏览器"; read only on the window's thread.
+    bool browserReady = false;
+    platform::WorkerHandle searchWorker;
+    platform::WorkerHandle commentWorker;
+    // The VideoList row whose comments are collected by the collection started last; -1 when none.
+    std::atomic<int> collectingRow{-1};
+};
+
+}  // namespace korvex::app

@@ -1,0 +1,168 @@
+#include "app/MainWindow.h"
+
+#include "app/ReportList.h"
+#include "app/SettingsStore.h"
+#include "app/WindowTexts.h"
+#include "platform/qt/Dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace korvex::app {
+
+namespace {
+
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+template <typename Control>
+Control* Place(QWidget* parent, const char* name, QRect geometry, const char* text = nullptr)
+{
+    auto* control = new Control(parent);
+    control->setObjectName(Text(name));
+    control->setGeometry(geometry);
+    if constexpr (requires(Control* c) { c->setText(QString()); }) {
+        if (text)
+            control->setText(Text(text));
+    }
+    return control;
+}
+
+QGroupBox* PlaceGroup(QWidget* parent, const char* name, QRect geometry, const char* title)
+{
+    auto* group = Place<QGroupBox>(parent, name, geometry);
+    group->setTitle(Text(title));
+    return group;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ApplicationState& state, QWidget* parent) : QWidget(parent), state_(state)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Text(kMainWindowCaption));
+    setGeometry(50, 50, 1080, 660);
+    BuildControls();
+    ConnectHandlers();
+    RestoreEditTexts(this);
+}
+
+void MainWindow::BuildControls()
+{
+    Place<QLabel>(this, "标签1", {4, 8, 104, 24}, "谷歌浏览器路径：");
+    chromePath_ = Place<QLineEdit>(this, "编辑框_谷歌浏览器", {100, 8, 664, 24});
+    Place<QPushButton>(this, "按钮3", {769, 7, 40, 24}, "获取");
+    Place<QPushButton>(this, "按钮1", {819, 8, 128, 24}, "1 初始化浏览器");
+
+    QGroupBox* search = PlaceGroup(this, "分组框1", {3, 48, 621, 144}, "搜索关键词：（一行一个） ");
+    keywords_ = Place<QPlainTextEdit>(search, "编辑框_搜索关键词", {13, 24, 424, 96});
+    keywords_->setPlainText(Text(kVendorNotice));
+    keywordMode_ = Place<QRadioButton>(search, "单选框1", {269, 120, 80, 24}, "按关键词");
+    keywordMode_->setChecked(true);
+    placeMode_ = Place<QRadioButton>(search, "单选框2", {352, 120, 80, 24}, "按区域搜");
+    Place<QLabel>(search, "标签4", {445, 8, 168, 16}, "每翻1页10条内容 -1");
+    Place<QLabel>(search, "标签2", {445, 32, 96, 24}, "关键词获取页数：");
+    videoPages_ = Place<QLineEdit>(search, "编辑框_视频页数", {549, 32, 48, 24}, "1");
+    Place<QLabel>(search, "标签3", {445, 64, 96, 24}, "视频评论页数：");
+    commentPages_ = Place<QLineEdit>(search, "编辑框_评论页数", {549, 64, 48, 24}, "1");
+    startButton_ = Place<QPushButton>(search, "按钮_开始", {504, 104, 101, 24}, kStartSearchCaption);
+    Place<QPushButton>(this, "按钮9", {352, 136, 64, 24}, "官方Q群");
+
+    QGroupBox* videos = PlaceGroup(this, "分组框2", {4, 200, 428, 432}, "视频列表");
+    Place<QPushButton>(videos, "按钮2", {249, 9, 96, 20}, "导入视频ID");
+    Place<QPushButton>(videos, "按钮6", {360, 7, 64, 24}, "清空列表");
+    videoList_ = new ReportList({{"序号", 50, Qt::AlignLeft},
+                                 {"视频名", 100, Qt::AlignLeft},
+                                 {"ID", 50, Qt::AlignLeft},
+                                 {"状态", 100, Qt::AlignHCenter},
+                                 {"时间", 100, Qt::AlignLeft}},
+                                videos);
+    videoList_->setObjectName(Text("超级列表框1"));
+    videoList_->setGeometry(5, 32, 415, 400);
+
+    QGroupBox* comments = PlaceGroup(this, "分组框3", {440, 200, 624, 432}, "评论列表");
+    Place<QPushButton>(comments, "按钮7", {408, 9, 130, 24}, "停止采集评论");
+    Place<QPushButton>(comments, "按钮5", {552, 8, 64, 24}, "清空列表");
+    commentList_ = new ReportList({{"序号", 50, Qt::AlignLeft},
+                                   {"用户", 100, Qt::AlignLeft},
+                                   {"UID", 50, Qt::AlignLeft},
+                                   {"地区", 70, Qt::AlignLeft},
+                                   {"sec_uid", 80, Qt::AlignHCenter},
+                                   {"内容", 150, Qt::AlignLeft},
+                                   {"时间", 90, Qt::AlignLeft}},
+                                  comments);
+    commentList_->setObjectName(Text("用户列表"));
+    commentList_->setGeometry(8, 32, 616, 400);
+
+    QGroupBox* exportGroup = PlaceGroup(this, "分组框4", {640, 48, 416, 144}, "导出设置");
+    Place<QLabel>(exportGroup, "标签5", {16, 19, 184, 24}, "导出关键词\n  （一行一个）");
+    exportKeywords_ = Place<QPlainTextEdit>(exportGroup, "编辑框_导出关键词", {16, 48, 200, 88});
+    exportByText_ = Place<QCheckBox>(exportGroup, "选择框1", {232, 24, 160, 24}, "根据评论内容导出");
+    exportByRegion_ = Place<QCheckBox>(exportGroup, "选择框2", {232, 56, 112, 24}, "根据地区导出");
+    Place<QLabel>(exportGroup, "标签6", {232, 88, 168, 16}, "不选择以上内容则全部导出");
+    Place<QPushButton>(exportGroup, "按钮4", {296, 112, 96, 24}, "导出");
+}
+
+void MainWindow::ConnectHandlers()
+{
+    auto button = [this](const char* name) { return findChild<QPushButton*>(Text(name)); };
+    connect(button("按钮3"), &QPushButton::clicked, this, &MainWindow::FindBrowserClicked);
+    connect(button("按钮1"), &QPushButton::clicked, this, &MainWindow::InitialiseBrowserClicked);
+    connect(startButton_, &QPushButton::clicked, this, &MainWindow::OnStartClicked);
+    connect(button("按钮9"), &QPushButton::clicked, this,
+            [] { platform::Dialogs().OpenAddress(Text(kCommunityPageAddress)); });
+    connect(button("按钮2"), &QPushButton::clicked, this, &MainWindow::ImportVideoIdsClicked);
+    connect(button("按钮6"), &QPushButton::clicked, this, &MainWindow::ClearVideoListClicked);
+    connect(button("按钮5"), &QPushButton::clicked, this, &MainWindow::ClearCommentListClicked);
+    connect(button("按钮7"), &QPushButton::clicked, this, &MainWindow::OnStopCommentsClicked);
+    connect(button("按钮4"), &QPushButton::clicked, this, &MainWindow::ExportClicked);
+    connect(videoList_, &ReportList::RowDoubleClicked, this, &MainWindow::OnVideoListDoubleClicked);
+}
+
+void MainWindow::OnStartClicked()
+{
+    if (!state_.browserReady) {
+        platform::Dialogs().ShowMessage(this, Text(kInitialiseFirstMessage), platform::MessageIcon::Information,
+                                        platform::MessageButtons::Ok);
+        return;
+    }
+    emit StartSearchClicked();
+}
+
+void MainWindow::OnVideoListDoubleClicked(int row)
+{
+    if (row < 0)
+        return;
+    if (!state_.browserReady) {
+        platform::Dialogs().ShowMessage(this, Text(kInitialiseFirstMessage), platform::MessageIcon::Information,
+                                        platform::MessageButtons::Ok);
+        return;
+    }
+    emit CollectCommentsRequested(row);
+}
+
+void MainWindow::OnStopCommentsClicked()
+{
+    if (state_.collectingRow.load() < 0)
+        return;
+    emit StopCommentsClicked();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!textsSaved_) {
+        SaveEditTexts(this);
+        textsSaved_ = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace korvex::app

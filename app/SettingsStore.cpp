@@ -1,0 +1,73 @@
+#include "app/SettingsStore.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/core/SettingsFile.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <functional>
+
+namespace korvex::app {
+
+namespace {
+
+const QString kLineBreakMark = QStringLiteral("><br><");
+const QString kQuoteMark = QStringLiteral("#引号");
+
+// Every named edit box of the window, one line or multi-line, with a getter and a setter.
+void ForEachEditBox(QWidget* window, const std::function<void(const QString& name, QString text,
+                                                              const std::function<void(const QString&)>& set)>& visit)
+{
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!box->objectName().isEmpty())
+            visit(box->objectName(), box->text(), [box](const QString& text) { box->setText(text); });
+    }
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
+        if (!box->objectName().isEmpty())
+            visit(box->objectName(), box->toPlainText(), [box](const QString& text) { box->setPlainText(text); });
+    }
+}
+
+}  // namespace
+
+QString EscapeSettingText(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QStringLiteral("\r\n"), kLineBreakMark);
+    escaped.replace(QLatin1Char('\n'), kLineBreakMark);
+    escaped.replace(QLatin1Char('"'), kQuoteMark);
+    return escaped;
+}
+
+QString UnescapeSettingText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(kLineBreakMark, QStringLiteral("\n"));
+    plain.replace(kQuoteMark, QStringLiteral("\""));
+    return plain;
+}
+
+void SaveEditTexts(QWidget* window)
+{
+    platform::IniFile ini(platform::SettingsFilePath());
+    ini.Load();
+    ForEachEditBox(window, [&](const QString& name, const QString& text, const auto&) {
+        ini.SetValue(kEditBoxSection, name.toStdString(), EscapeSettingText(text).toStdString());
+    });
+    ini.Save();
+}
+
+void RestoreEditTexts(QWidget* window)
+{
+    platform::IniFile ini(platform::SettingsFilePath());
+    ini.Load();
+    ForEachEditBox(window, [&](const QString& name, const QString&, const auto& set) {
+        const QString stored = QString::fromStdString(ini.Value(kEditBoxSection, name.toStdString()));
+        if (!stored.isEmpty())
+            set(UnescapeSettingText(stored));
+    });
+}
+
+}  // namespace korvex::app

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace korvex::app {
+
+inline constexpr const char* kEditBoxSection = "编辑框";
+
+// A stored value keeps line breaks as "><br><" and double quotes as "#引号".
+QString EscapeSettingText(const QString& text);
+QString UnescapeSettingText(const QString& text);
+
+// Writes the text of every edit box of the window under its name, also when it is empty.
+void SaveEditTexts(QWidget* window);
+
+// Gives every edit box that has a non-empty stored value that value; the others keep their text.
+void RestoreEditTexts(QWidget* window);
+
+}  // namespace korvex::app

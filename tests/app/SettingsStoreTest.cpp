@@ -1,0 +1,99 @@
+#include "WindowFixture.h"
+#include "app/ReportList.h"
+#include "app/SettingsStore.h"
+#include "app/WindowTexts.h"
+#include "platform/core/IniFile.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+using korvex::test::WindowFixture;
+
+namespace {
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+}  // namespace
+
+class SettingsStoreTest : public WindowFixture {
+protected:
+    std::string StoredValue(const char* key)
+    {
+        korvex::platform::IniFile ini(runDirectory.filePath("data/setsoft.ini").toStdString());
+        ini.Load();
+        return ini.Value("编辑框", key);
+    }
+};
+
+TEST_F(SettingsStoreTest, FirstStartCreatesDataAndShowsTheFormDefaults)
+{
+    EXPECT_TRUE(QDir(runDirectory.filePath("data")).exists());
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_搜索关键词")->toPlainText(), Utf8(korvex::app::kVendorNotice));
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "1");
+    EXPECT_EQ(Find<QLineEdit>("编辑框_评论页数")->text(), "1");
+    EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), "");
+    EXPECT_TRUE(Find<QRadioButton>("单选框1")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("单选框2")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("选择框1")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("选择框2")->isChecked());
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+    EXPECT_EQ(window->CommentList()->RowCount(), 0);
+}
+
+TEST_F(SettingsStoreTest, CloseAndRestartRestoresEveryBox)
+{
+    Find<QLineEdit>("编辑框_谷歌浏览器")->setText("/usr/bin/chromium");
+    Find<QPlainTextEdit>("编辑框_搜索关键词")->setPlainText(Utf8("美食\n\"旅游\"\n\nlast"));
+    Find<QLineEdit>("编辑框_视频页数")->setText("3");
+    Find<QLineEdit>("编辑框_评论页数")->setText("abc");
+    Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8("浙江\n"));
+    Restart();
+
+    EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), "/usr/bin/chromium");
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_搜索关键词")->toPlainText(), Utf8("美食\n\"旅游\"\n\nlast"));
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "3");
+    EXPECT_EQ(Find<QLineEdit>("编辑框_评论页数")->text(), "abc");
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_导出关键词")->toPlainText(), Utf8("浙江\n"));
+    EXPECT_EQ(StoredValue("编辑框_搜索关键词"), "美食><br><#引号旅游#引号><br><><br><last");
+}
+
+TEST_F(SettingsStoreTest, AnEmptiedBoxIsStoredEmptyAndShowsItsDefaultAgain)
+{
+    Find<QPlainTextEdit>("编辑框_搜索关键词")->clear();
+    Find<QLineEdit>("编辑框_视频页数")->clear();
+    Restart();
+    for (const char* key : {"编辑框_谷歌浏览器", "编辑框_搜索关键词", "编辑框_视频页数", "编辑框_评论页数", "编辑框_导出关键词"}) {
+        korvex::platform::IniFile ini(runDirectory.filePath("data/setsoft.ini").toStdString());
+        ini.Load();
+        EXPECT_TRUE(ini.HasValue("编辑框", key)) << key;
+    }
+    EXPECT_EQ(StoredValue("编辑框_视频页数"), "");
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_搜索关键词")->toPlainText(), Utf8(korvex::app::kVendorNotice));
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "1");
+}
+
+TEST_F(SettingsStoreTest, TheMarksThemselvesComeBackAsLineBreakAndQuote)
+{
+    Find<QLineEdit>("编辑框_谷歌浏览器")->setText(Utf8("a><br><b#引号c"));
+    Restart();
+    EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), Utf8("a\nb\"c"));
+
+    Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8("x><br><y#引号"));
+    Restart();
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_导出关键词")->toPlainText(), Utf8("x\ny\""));
+}
+
+TEST(SettingsEscaping, LineBreaksFirstThenQuotes)
+{
+    using korvex::app::EscapeSettingText;
+    using korvex::app::UnescapeSettingText;
+    EXPECT_EQ(EscapeSettingText("a\r\nb\nc\"d"), Utf8("a><br><b><br><c#引号d"));
+    EXPECT_EQ(UnescapeSettingText(Utf8("a><br><b#引号")), "a\nb\"");
+    EXPECT_EQ(UnescapeSettingText(EscapeSettingText(Utf8("引号\"\n"))), Utf8("引号\"\n"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "app/ApplicationState.h"
+#include "app/MainWindow.h"
+#include "platform/core/RunDirectory.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvex::test {
+
+// A main window over a fresh run directory, with scripted dialogs.
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runDirectory.isValid());
+        platform::SetRunDirectory(runDirectory.path().toStdString());
+        OpenWindow();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        platform::SetRunDirectory({});
+    }
+
+    void OpenWindow() { window = std::make_unique<app::MainWindow>(state); }
+
+    // Closes the window as the user would (its texts are saved) and opens a new one.
+    void Restart()
+    {
+        window->close();
+        window.reset();
+        state.browserReady = false;
+        OpenWindow();
+    }
+
+    template <typename Control>
+    Control* Find(const char* name)
+    {
+        return window->findChild<Control*>(QString::fromUtf8(name));
+    }
+
+    QTemporaryDir runDirectory;
+    ScriptedDialogs dialogs;
+    app::ApplicationState state;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+}  // namespace korvex::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Deterministic sample data, derived only from the request's parameters, so that tests can predict
+// every answer by calling these functions themselves.
+namespace korvex::sampleservice {
+
+inline constexpr const char* kSampleAppToken = "3c9f0d81e2b74a56c08f1d3e9b2a7c64";
+inline constexpr int kVideosPerKeyword = 25;
+inline constexpr int kVideosPerPlace = 18;
+inline constexpr int kCommentsPerVideo = 12;
+inline constexpr const char* kNoVideosKeyword = "novideos";
+inline constexpr const char* kNoRegionSuffix = "_noregion";
+
+struct SampleVideo {
+    std::string awemeId;
+    std::optional<std::string> desc;
+    long long createTime = 0;
+};
+
+// A field left empty (std::nullopt) is missing from the answer; hasUser false leaves out "user".
+struct SampleComment {
+    std::optional<std::string> text;
+    std::optional<long long> createTime;
+    bool hasUser = true;
+    std::optional<std::string> nickname;
+    std::optional<std::string> uid;
+    std::optional<std::string> secUid;
+};
+
+// Keywords that contain one of these names find a place; every other keyword finds none.
+const std::vector<std::string>& PlaceNames();
+
+// The place id found for a keyword, empty when no place matches.
+std::string PlaceIdFor(const std::string& keyword);
+
+std::vector<SampleVideo> KeywordVideos(const std::string& keyword);
+std::vector<SampleVideo> PlaceVideos(const std::string& poiId);
+std::vector<SampleComment> VideoComments(const std::string& awemeId);
+
+// The region text a profile page shows, such as "IP属地：浙江"; empty when the page has none.
+std::string RegionFor(const std::string& secUid);
+
+struct Answer {
+    int status = 200;
+    std::string body;
+};
+
+// The answers of /api.php. A cursor is an offset into the full list; an empty cursor means the
+// first page and any other text that is not a number gets a 400 answer.
+Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize);
+Answer PlaceSearchAnswer(const std::string& keyword);
+Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, int pageSize);
+Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize);
+Answer ErrorAnswer(int status, const std::string& message);
+
+}  // namespace korvex::sampleservice

@@ -1,0 +1,62 @@
+#include "tools/sampleservice/ServiceSettings.h"
+
+#include <array>
+#include <utility>
+
+namespace korvex::sampleservice {
+
+namespace {
+
+constexpr std::array<std::pair<FailureMode, const char*>, 5> kModes = {{
+    {FailureMode::Normal, "normal"},
+    {FailureMode::Slow, "slow"},
+    {FailureMode::Broken, "broken"},
+    {FailureMode::Empty, "empty"},
+    {FailureMode::Error, "error"},
+}};
+
+constexpr std::array<std::pair<FailureScope, const char*>, 3> kScopes = {{
+    {FailureScope::Api, "api"},
+    {FailureScope::Profile, "profile"},
+    {FailureScope::All, "all"},
+}};
+
+}  // namespace
+
+std::optional<FailureMode> ParseFailureMode(const std::string& text)
+{
+    for (const auto& [mode, name] : kModes) {
+        if (text == name)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+std::optional<FailureScope> ParseFailureScope(const std::string& text)
+{
+    for (const auto& [scope, name] : kScopes) {
+        if (text == name)
+            return scope;
+    }
+    return std::nullopt;
+}
+
+const char* FailureModeName(FailureMode mode)
+{
+    for (const auto& [candidate, name] : kModes) {
+        if (candidate == mode)
+            return name;
+    }
+    return "normal";
+}
+
+const char* FailureScopeName(FailureScope scope)
+{
+    for (const auto& [candidate, name] : kScopes) {
+        if (candidate == scope)
+            return name;
+    }
+    return "api";
+}
+
+}  // namespace korvex::sampleservice
