@@ -1,0 +1,52 @@
+#pragma once
+
+#include "json/jsondom/JsonValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvex::json {
+
+// A JSON document; it is also its own root value, so every JsonValue method works on the root.
+// The object owns its document; a copy shares it, and the document lives until the last object
+// sharing it lets go (Destroy or destruction). A new document's root is null: SetObject() it
+// before adding members (CreateValueByPointer does that by itself).
+class JsonDocument : public JsonValue {
+public:
+    JsonDocument() = default;
+
+    JsonDocumentHandle GetHandle() const { return document_.get(); }
+    std::shared_ptr<rapidjson::Document> GetSharedHandle() const { return document_; }
+    // Shares `document` from now on; the object's earlier share is let go.
+    void SetHandle(std::shared_ptr<rapidjson::Document> document);
+
+    bool Create();
+    void Destroy();
+    // Parse and ParseInsitu create the document when there is none. True when the text parsed.
+    // On failure the document keeps its earlier content.
+    bool Parse(std::string_view text);
+    // Parses in place: the document takes `buffer` into its own memory and its strings point there.
+    bool ParseInsitu(std::string buffer);
+    // RapidJSON's parse-error code (0 none); 1 without document.
+    int GetParseError() const;
+    // Byte offset of the parse error; -1 without document.
+    std::int64_t GetErrorOffset() const;
+    JsonAllocator* GetAllocator() const;
+
+    // JSON pointers of RFC 6901 ("/result/entries/0", "~0" for "~", "~1" for "/").
+    // CreateValueByPointer creates every missing member on the way.
+    JsonValue CreateValueByPointer(std::string_view pointer) const;
+    // Without handle when the pointer matches nothing; `unresolvedTokenIndex`, when given,
+    // receives the index of the first token left unresolved.
+    JsonValue GetValueByPointer(std::string_view pointer, std::size_t* unresolvedTokenIndex = nullptr) const;
+    // When nothing matches, a copy of `defaultValue` is put at the pointer and returned.
+    JsonValue GetValueByPointerWithDefault(std::string_view pointer, JsonValueHandle defaultValue) const;
+
+private:
+    std::shared_ptr<rapidjson::Document> document_;
+};
+
+}  // namespace korvex::json

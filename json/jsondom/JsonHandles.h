@@ -1,0 +1,50 @@
+#pragma once
+
+// The RapidJSON types that stand behind the JSON DOM handles. A handle is a plain pointer to one of
+// them; 0 (nullptr) means "no handle".
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstddef>
+
+namespace korvex::json {
+
+// Value kinds, numbered as RapidJSON numbers them.
+struct JsonKind {
+    static constexpr int Null = 0;
+    static constexpr int False = 1;
+    static constexpr int True = 2;
+    static constexpr int Object = 3;
+    static constexpr int Array = 4;
+    static constexpr int String = 5;
+    static constexpr int Number = 6;
+};
+
+using JsonValueHandle = rapidjson::Value*;
+using JsonDocumentHandle = rapidjson::Document*;
+using JsonAllocator = rapidjson::Document::AllocatorType;
+using JsonStringBufferHandle = rapidjson::StringBuffer*;
+
+// RapidJSON's writer asserts (and so ends the program) when it is driven out of order. This writer
+// exposes enough of its state for JsonWriter to refuse such calls instead.
+class CheckedWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+public:
+    // `levelDepth` 0 = RapidJSON's default.
+    CheckedWriter(rapidjson::StringBuffer& buffer, std::size_t levelDepth);
+
+    // Whether a value of the given kind may come next (an object wants a key first; the root
+    // takes one value only).
+    bool CanWriteValue(bool isString) const;
+    bool CanEndObject() const;
+    bool CanEndArray() const;
+    bool HasOutput() const { return os_ != nullptr; }
+    void FlushOutput() {
+        if (os_) os_->Flush();
+    }
+};
+
+using JsonWriterHandle = CheckedWriter*;
+
+}  // namespace korvex::json

@@ -1,0 +1,168 @@
+#include "platform/net/HttpAgent.h"
+
+#include "platform/net/WebSocketConnection.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace korvex::platform {
+namespace asio = boost::asio;
+
+namespace {
+
+// Ids are unique for the life of the process, across agents.
+std::atomic<ConnectionId> lastConnectionId{0};
+
+HandlerResult Ask(const std::function<HandlerResult(HttpAgent&, ConnectionId)>& handler, HttpAgent& agent,
+                  ConnectionId id) {
+    return handler ? handler(agent, id) : HandlerResult::GoOn;
+}
+
+}  // namespace
+
+class HttpAgent::Impl final : public ConnectionEvents {
+public:
+    Impl(HttpAgent& owner, HttpAgentHandlers handlers, int workerThreads)
+        : owner_(owner), handlers_(std::move(handlers)), work_(asio::make_work_guard(io_)) {
+        const int count = std::max(1, workerThreads);
+        threads_.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) threads_.emplace_back([this] { RunIo(); });
+    }
+
+    void Shutdown() {
+        stopping_ = true;
+        work_.reset();
+        io_.stop();
+        for (std::thread& thread : threads_) thread.join();
+        // Connections still open end with their sockets; no handler runs any more.
+        const std::lock_guard guard(lock_);
+        connections_.clear();
+    }
+
+    ConnectionId Connect(std::string_view host, std::uint16_t port, std::int64_t userWord) {
+        if (stopping_ || host.empty() || port == 0) return 0;
+        const ConnectionId id = ++lastConnectionId;
+        auto connection = std::make_shared<WebSocketConnection>(id, io_, *this, std::string(host), port, userWord);
+        {
+            const std::lock_guard guard(lock_);
+            connections_.emplace(id, connection);
+        }
+        connection->Start();
+        return id;
+    }
+
+    std::shared_ptr<WebSocketConnection> Find(ConnectionId id) const {
+        const std::lock_guard guard(lock_);
+        const auto it = connections_.find(id);
+        return it == connections_.end() ? nullptr : it->second;
+    }
+
+    HandlerResult HandShake(ConnectionId id) override {
+        return stopping_ ? HandlerResult::Close : Ask(handlers_.onHandShake, owner_, id);
+    }
+
+    HandlerResult Upgraded(ConnectionId id) override {
+        return stopping_ ? HandlerResult::Close : Ask(handlers_.onUpgrade, owner_, id);
+    }
+
+    HandlerResult MessageBody(ConnectionId id, std::string_view data) override {
+        if (stopping_) return HandlerResult::Close;
+        return handlers_.onWebSocketMessageBody ? handlers_.onWebSocketMessageBody(owner_, id, data) : HandlerResult::GoOn;
+    }
+
+    HandlerResult MessageComplete(ConnectionId id) override {
+        return stopping_ ? HandlerResult::Close : Ask(handlers_.onWebSocketMessageComplete, owner_, id);
+    }
+
+    void Closed(ConnectionId id, CloseReason reason) override {
+        if (!stopping_ && handlers_.onClose) handlers_.onClose(owner_, id, reason);
+        const std::lock_guard guard(lock_);
+        connections_.erase(id);
+    }
+
+private:
+    void RunIo() {
+        // A handler that throws must not take the thread, and with it the program, down.
+        for (;;) {
+            try {
+                io_.run();
+                return;
+            } catch (...) {
+            }
+        }
+    }
+
+    HttpAgent& owner_;
+    const HttpAgentHandlers handlers_;
+    std::atomic<bool> stopping_{false};
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    mutable std::mutex lock_;
+    std::unordered_map<ConnectionId, std::shared_ptr<WebSocketConnection>> connections_;
+    std::vector<std::thread> threads_;
+};
+
+HttpAgent::HttpAgent(HttpAgentHandlers handlers, int workerThreads)
+    : impl_(std::make_unique<Impl>(*this, std::move(handlers), workerThreads)) {}
+
+HttpAgent::~HttpAgent() { impl_->Shutdown(); }
+
+ConnectionId HttpAgent::Connect(std::string_view host, std::uint16_t port, std::int64_t userWord) {
+    return impl_->Connect(host, port, userWord);
+}
+
+bool HttpAgent::SetConnectionExtra(ConnectionId id, std::int64_t userWord) {
+    const auto connection = impl_->Find(id);
+    if (!connection) return false;
+    connection->SetUserWord(userWord);
+    return true;
+}
+
+std::int64_t HttpAgent::GetConnectionExtra(ConnectionId id) const {
+    const auto connection = impl_->Find(id);
+    return connection ? connection->UserWord() : 0;
+}
+
+bool HttpAgent::SendUpgradeRequest(ConnectionId id, std::string_view path) {
+    const auto connection = impl_->Find(id);
+    return connection && connection->RequestUpgrade(std::string(path));
+}
+
+bool HttpAgent::SendWebSocketMessage(ConnectionId id, std::string text) {
+    if (text.size() > kMaxMessageBytes) return false;
+    const auto connection = impl_->Find(id);
+    if (!connection || !connection->IsUpgraded()) return false;
+    connection->Send(std::move(text));
+    return true;
+}
+
+WebSocketMessageState HttpAgent::GetWebSocketMessageState(ConnectionId id) const {
+    const auto connection = impl_->Find(id);
+    return connection ? connection->MessageState() : WebSocketMessageState{};
+}
+
+bool HttpAgent::IsConnected(ConnectionId id) const {
+    const auto connection = impl_->Find(id);
+    return connection && connection->IsConnected();
+}
+
+bool HttpAgent::IsUpgraded(ConnectionId id) const {
+    const auto connection = impl_->Find(id);
+    return connection && connection->IsUpgraded();
+}
+
+bool HttpAgent::Disconnect(ConnectionId id, bool force) {
+    const auto connection = impl_->Find(id);
+    if (!connection || connection->HasEnded()) return false;
+    connection->Close(force);
+    return true;
+}
+
+}  // namespace korvex::platform
