@@ -1,0 +1,142 @@
+#include "app/workbook/CommentWorkbook.h"
+
+#include "app/workbook/CellText.h"
+#include "app/workbook/ExportFilter.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace korvex::app {
+
+namespace {
+
+// Creates an empty file with a fresh name beside `path`; empty when the folder cannot be written.
+std::string CreateTemporaryBeside(const std::string& path)
+{
+    const std::filesystem::path target(path);
+    if (!target.has_filename())
+        return {};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto name = "." + target.filename().string() + "." + std::to_string(random()) + ".tmp";
+        const std::string candidate = (target.parent_path() / name).string();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+const std::vector<std::string>& CommentWorkbookHeader()
+{
+    static const std::vector<std::string> header = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+    return header;
+}
+
+CommentWorkbook::~CommentWorkbook()
+{
+    Discard();
+}
+
+bool CommentWorkbook::Open(const std::string& path)
+{
+    Discard();
+    temporaryPath_ = CreateTemporaryBeside(path);
+    if (temporaryPath_.empty())
+        return false;
+    path_ = path;
+    rowsWritten_ = 0;
+    failed_ = false;
+
+    // Rows arrive in order, so the sheet can stream to disk instead of holding every cell.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    workbook_ = workbook_new_opt(temporaryPath_.c_str(), &options);
+    if (workbook_ != nullptr) {
+        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        textFormat_ = workbook_add_format(workbook_);
+    }
+    if (sheet_ == nullptr || textFormat_ == nullptr) {
+        Discard();
+        return false;
+    }
+    format_set_num_format(textFormat_, "@");
+    if (!WriteRow(0, CommentWorkbookHeader())) {
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool CommentWorkbook::AddRow(const std::vector<std::string>& listRow)
+{
+    if (workbook_ == nullptr || failed_)
+        return false;
+    std::vector<std::string> cells(kCommentColumnCount);
+    cells[0] = std::to_string(rowsWritten_ + 1);
+    for (std::size_t column = 1; column < kCommentColumnCount && column < listRow.size(); ++column)
+        cells[column] = listRow[column];
+    if (!WriteRow(static_cast<unsigned>(rowsWritten_ + 1), cells))
+        return false;
+    ++rowsWritten_;
+    return true;
+}
+
+bool CommentWorkbook::WriteRow(unsigned row, const std::vector<std::string>& cells)
+{
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        const std::string text = CellText(cells[column]);
+        if (worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), text.c_str(), textFormat_) !=
+            LXW_NO_ERROR) {
+            failed_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CommentWorkbook::Close()
+{
+    if (workbook_ == nullptr)
+        return false;
+    // workbook_close frees the workbook whether or not it could write it.
+    const lxw_error written = workbook_close(workbook_);
+    workbook_ = nullptr;
+    sheet_ = nullptr;
+    textFormat_ = nullptr;
+    bool saved = written == LXW_NO_ERROR && !failed_;
+    if (saved)
+        saved = std::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
+    if (!saved)
+        std::remove(temporaryPath_.c_str());
+    temporaryPath_.clear();
+    return saved;
+}
+
+void CommentWorkbook::Discard()
+{
+    if (workbook_ != nullptr) {
+        lxw_workbook_free(workbook_);
+        workbook_ = nullptr;
+        sheet_ = nullptr;
+        textFormat_ = nullptr;
+    }
+    if (!temporaryPath_.empty()) {
+        std::remove(temporaryPath_.c_str());
+        temporaryPath_.clear();
+    }
+}
+
+}  // namespace korvex::app

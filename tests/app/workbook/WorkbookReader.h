@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvex::app::testing {
+
+struct ReadCell {
+    std::optional<std::string> value;  // nullopt for an empty cell
+    std::string type;                  // openpyxl's data type: "s" text, "n" number or empty
+    std::string format;                // the number format
+};
+
+struct ReadSheet {
+    std::string name;
+    std::vector<std::vector<ReadCell>> rows;
+};
+
+// Reads a workbook back with openpyxl (an independent reader) through /usr/bin/python3.
+// Empty when the workbook cannot be read.
+std::vector<ReadSheet> ReadWorkbook(const std::string& path);
+
+// The cell values of a sheet, an empty cell as "".
+std::vector<std::vector<std::string>> Values(const ReadSheet& sheet);
+
+}  // namespace korvex::app::testing
