@@ -1,0 +1,12 @@
+#include "dataservice/CurlHandles.h"
+
+namespace korvex::dataservice {
+
+bool EnsureCurlInitialised()
+{
+    // A function-local static is initialised exactly once, even when threads race to it.
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
+}  // namespace korvex::dataservice

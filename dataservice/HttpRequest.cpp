@@ -1,0 +1,239 @@
+#include "dataservice/HttpRequest.h"
+
+#include "dataservice/CurlHandles.h"
+#include "dataservice/HeaderText.h"
+#include "dataservice/RequestHeaders.h"
+#include "dataservice/UrlParts.h"
+#include "platform/core/Worker.h"
+
+#include <array>
+#include <stop_token>
+#include <string_view>
+
+namespace korvex::dataservice {
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 30000;
+// Ends a redirect loop; libcurl itself would follow one for ever.
+constexpr long kMaxRedirects = 30;
+constexpr int kPollMs = 1000;
+
+// Headers libcurl adds of its own unless the list names them; an entry "Name:" without a value
+// names one and sends nothing, so the header block goes out exactly as built.
+constexpr std::array<const char*, 5> kSuppressedHeaders = {"Accept:", "Expect:", "User-Agent:", "Content-Type:",
+                                                           "Proxy-Connection:"};
+
+struct Transfer {
+    Bytes body;
+    // The raw header text of the latest response; a new status line after a complete block
+    // (a redirect, an interim 1xx, a proxy's CONNECT answer) starts it afresh.
+    std::string headers;
+    bool headersEnded = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    try {
+        transfer->body.insert(transfer->body.end(), data, data + length);
+    } catch (...) {
+        return 0;
+    }
+    return length;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    while (line.ends_with('\n') || line.ends_with('\r'))
+        line.remove_suffix(1);
+    try {
+        if (line.starts_with("HTTP/") && (transfer->headers.empty() || transfer->headersEnded)) {
+            transfer->headers = line;
+            transfer->headersEnded = false;
+        } else if (line.empty()) {
+            transfer->headersEnded = true;
+        } else if (!transfer->headersEnded) {
+            transfer->headers += "\r\n";
+            transfer->headers += line;
+        }
+    } catch (...) {
+        return 0;
+    }
+    return length;
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return platform::StopRequested() ? 1 : 0;
+}
+
+bool OnlyBlanks(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The header block as libcurl's list. A line break inside a line would start a header of its own
+// on the wire, so lone CR and LF separate lines as well. Lines without ":" are not headers.
+bool BuildHeaderList(std::string_view headerText, CurlHeaderList& list)
+{
+    size_t start = 0;
+    while (start <= headerText.size()) {
+        size_t end = headerText.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = headerText.size();
+        const std::string_view line = headerText.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        // libcurl reads "Name:" as "do not send Name"; "Name;" sends it with an empty value.
+        const bool empty = OnlyBlanks(line.substr(colon + 1));
+        if (!list.Append(empty ? std::string(line.substr(0, colon)) + ";" : std::string(line)))
+            return false;
+    }
+    for (const char* suppressed : kSuppressedHeaders) {
+        if (!list.Append(suppressed))
+            return false;
+    }
+    return true;
+}
+
+std::string ConnectionUrl(const std::string& url, bool secure)
+{
+    std::string target = secure ? "https://" : "http://";
+    target += UrlHost(url);
+    // Port 0 stands for the scheme's default port.
+    if (const int port = UrlPort(url); port != 0)
+        target += ":" + std::to_string(port);
+    target += UrlPath(url);
+    return target;
+}
+
+// The three proxy forms: SOCKS; the proxy unchanged for a secure URL; an HTTP proxy otherwise.
+// An empty text turns off every proxy, including those named in the environment.
+std::string ProxyText(const HttpRequestArgs& args, bool secure)
+{
+    if (args.proxy.empty())
+        return {};
+    if (args.socksProxy)
+        return "socks5h://" + args.proxy;
+    if (secure)
+        return args.proxy;
+    return "http://" + args.proxy;
+}
+
+bool SetBody(CURL* easy, std::string_view verb, const Bytes& body)
+{
+    static const char kNoBody[] = "";
+    if (verb == "GET")
+        return curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    // A HEAD response has no body to wait for, so a HEAD request carries none either.
+    if (verb == "HEAD")
+        return curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    bool ok = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                                body.empty() ? kNoBody : reinterpret_cast<const char*>(body.data())) == CURLE_OK;
+    // POST stays libcurl's own, so that a redirect turns it into a GET as browsers do.
+    if (verb != "POST")
+        ok = ok && curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, std::string(verb).c_str()) == CURLE_OK;
+    return ok;
+}
+
+bool Configure(CURL* easy, CURLU* target, const HttpRequestArgs& args, bool secure, const std::string& agent,
+               const CurlHeaderList& headers, Transfer& transfer)
+{
+    const std::string proxy = ProxyText(args, secure);
+    bool ok = curl_easy_setopt(easy, CURLOPT_CURLU, target) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    // Goes to a proxy's CONNECT; the origin sees only the header block.
+    ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, args.noRedirect ? 0L : 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROXY, "") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK;
+    return ok;
+}
+
+// Runs the transfer until it ends or the calling worker is asked to stop. A stop request wakes
+// the wait at once; the progress callback then aborts the transfer.
+void RunTransfer(CURLM* multi)
+{
+    std::stop_callback wake(platform::CurrentStopToken(), [multi] { curl_multi_wakeup(multi); });
+    int running = 1;
+    while (running > 0 && !platform::StopRequested()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0)
+            return;
+        if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK)
+            return;
+    }
+}
+
+}  // namespace
+
+Bytes HttpRequest(const HttpRequestArgs& args)
+{
+    if (!EnsureCurlInitialised())
+        return {};
+    const std::string headerText = RequestHeaderText(args.extraHeaders, args.normaliseHeaderNames,
+                                                     args.completeHeaders, args.url, args.method, args.cookiesIn);
+    const std::string_view verb = VerbName(args.method);
+    const bool secure = IsSecureUrl(args.url);
+
+    CurlUrl target(curl_url());
+    if (!target || curl_url_set(target.get(), CURLUPART_URL, ConnectionUrl(args.url, secure).c_str(),
+                                CURLU_PATH_AS_IS) != CURLUE_OK)
+        return {};
+    CurlEasy easy(curl_easy_init());
+    CurlMulti multi(curl_multi_init());
+    CurlHeaderList headers;
+    if (!easy || !multi || !BuildHeaderList(headerText, headers))
+        return {};
+
+    const bool fillPostBytes = verb != "GET" && args.postBytes && args.postBytes->empty();
+    Bytes body;
+    if (verb != "GET")
+        body = args.postBytes && !args.postBytes->empty() ? *args.postBytes : ToBytes(args.postText);
+    Transfer transfer;
+    if (!Configure(easy.get(), target.get(), args, secure, AgentString(headerText), headers, transfer) ||
+        !SetBody(easy.get(), verb, body))
+        return {};
+    CurlMultiAttachment attachment(multi.get(), easy.get());
+    if (!attachment.attached())
+        return {};
+
+    if (fillPostBytes)
+        *args.postBytes = body;
+    RunTransfer(multi.get());
+
+    if (args.headersOut)
+        *args.headersOut = transfer.headers;
+    if (args.cookiesOut) {
+        std::string cookies = CollectCookies(transfer.headers);
+        if (args.mergeCookies && args.cookiesIn)
+            cookies = MergeCookies(*args.cookiesIn, cookies);
+        *args.cookiesOut = std::move(cookies);
+    }
+    return std::move(transfer.body);
+}
+
+}  // namespace korvex::dataservice

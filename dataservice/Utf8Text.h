@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dataservice/Bytes.h"
+
+#include <string>
+#include <string_view>
+
+// The program's texts are UTF-8. Turning outside bytes into a text is therefore a validation:
+// every invalid byte sequence becomes U+FFFD and everything UTF-8 can hold survives.
+namespace korvex::dataservice {
+
+// `bytes` with every ill-formed UTF-8 sequence (its maximal subpart) replaced by U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+
+// Text to UTF-8 bytes: the text's own bytes, validated; no terminator. An empty text gives empty bytes.
+Bytes TextToUtf8(std::string_view text);
+
+// UTF-8 bytes to a text: the bytes up to the first NUL byte, validated.
+std::string Utf8ToText(const Bytes& bytes);
+
+}  // namespace korvex::dataservice
