@@ -1,5 +1,7 @@
 #include "app/TimestampFormatter.h"
 
+#include "app/TextToInteger.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -188,24 +190,11 @@ bool LocalePrefersTwelveHours()
            timeFormat.find("%r") != std::string::npos;
 }
 
-// Leading optional sign and digits, as an integer conversion of a text reads them.
-long long LeadingInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
 std::string FormatSeconds(std::string_view text, int hourStyle)
 {
     const bool twelveHours = hourStyle == 1 || (hourStyle != 2 && LocalePrefersTwelveHours());
     // The epoch at UTC+8 plus the seconds: always the UTC+8 wall clock, whatever the machine's zone.
-    const std::time_t when = static_cast<std::time_t>(LeadingInteger(text) + 8 * 3600);
+    const std::time_t when = static_cast<std::time_t>(TextToInteger(text) + 8 * 3600);
     std::tm wall{};
     if (!gmtime_r(&when, &wall))
         return {};

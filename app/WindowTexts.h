@@ -10,6 +10,7 @@ inline constexpr const char* kInitialiseFirstMessage = "请先进行浏览器初
 inline constexpr const char* kNoPlaceFoundMessage = "未查到相关关键词信息";
 inline constexpr const char* kConfirmDeleteMessage = "是否要删除？删除后无法恢复。";
 inline constexpr const char* kExportDoneMessage = "导出成功!";
+inline constexpr const char* kExportFailedMessage = "导出失败：无法写入所选的文件。";
 
 inline constexpr const char* kImportFileFilter = "文本文件（*.txt）|*.txt";
 inline constexpr const char* kExportFileFilter = "表格文件（*.xlsx）|*.xlsx";

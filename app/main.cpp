@@ -1,6 +1,7 @@
 #include "app/ApplicationState.h"
 #include "app/MainWindow.h"
 #include "app/WindowTheme.h"
+#include "app/Workflows.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/WindowThread.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);
+    korvex::app::ConnectWorkflows(window);
     korvex::app::ApplyWindowTheme(application);
     window.show();
 

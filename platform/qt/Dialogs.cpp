@@ -17,6 +17,7 @@ public:
         QMessageBox box(parent);
         box.setText(text);
         switch (icon) {
+        case MessageIcon::None: break;
         case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
         case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
         case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;

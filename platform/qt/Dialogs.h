@@ -6,7 +6,7 @@ class QWidget;
 
 namespace korvex::platform {
 
-enum class MessageIcon { Information, Warning, Error };
+enum class MessageIcon { None, Information, Warning, Error };
 enum class MessageButtons { Ok, OkCancel };
 enum class MessageAnswer { Ok, Cancel };
 

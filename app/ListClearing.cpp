@@ -1,0 +1,18 @@
+#include "app/ListClearing.h"
+
+#include "app/ReportList.h"
+#include "app/WindowTexts.h"
+#include "platform/qt/Dialogs.h"
+
+namespace korvex::app {
+
+void ClearListAfterConfirmation(ReportList* list)
+{
+    const platform::MessageAnswer answer =
+        platform::Dialogs().ShowMessage(list->window(), QString::fromUtf8(kConfirmDeleteMessage),
+                                        platform::MessageIcon::None, platform::MessageButtons::OkCancel);
+    if (answer == platform::MessageAnswer::Ok)
+        list->DeleteAllRows();
+}
+
+}  // namespace korvex::app

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace korvex::app {
+
+class ReportList;
+
+// Empties the list after the user confirms. Running workers are not stopped: they go on adding rows.
+void ClearListAfterConfirmation(ReportList* list);
+
+}  // namespace korvex::app

@@ -1,0 +1,21 @@
+#include "app/Workflows.h"
+
+#include "app/CommentExport.h"
+#include "app/ListClearing.h"
+#include "app/MainWindow.h"
+#include "app/VideoIdImport.h"
+#include "app/VideoSearch.h"
+
+namespace korvex::app {
+
+void ConnectWorkflows(MainWindow& window)
+{
+    MainWindow* w = &window;
+    QObject::connect(w, &MainWindow::StartSearchClicked, w, [w] { ToggleVideoSearch(*w); });
+    QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(w->VideoList()); });
+    QObject::connect(w, &MainWindow::ClearVideoListClicked, w, [w] { ClearListAfterConfirmation(w->VideoList()); });
+    QObject::connect(w, &MainWindow::ClearCommentListClicked, w, [w] { ClearListAfterConfirmation(w->CommentList()); });
+    QObject::connect(w, &MainWindow::ExportClicked, w, [w] { ExportComments(*w); });
+}
+
+}  // namespace korvex::app
