@@ -126,6 +126,13 @@ bool ScriptJson::ResolvePath(std::string& path) {
     if (!engine_) {
         return false;
     }
+    if (Rewrite(path)) {
+        return true;
+    }
+    return engine_->EvalBoolean(path + " != null").value_or(false);
+}
+
+bool ScriptJson::Rewrite(std::string& path) {
     if (path.starts_with(variableName_) && engine_->EvalBoolean(path + " != null").value_or(false)) {
         return true;
     }
@@ -136,7 +143,7 @@ bool ScriptJson::ResolvePath(std::string& path) {
     } else {
         path.insert(0, variableName_ + ".");
     }
-    return engine_->EvalBoolean(path + " != null").value_or(false);
+    return false;
 }
 
 bool ScriptJson::Exists(std::string_view path) {
@@ -256,7 +263,9 @@ int ScriptJson::AllValues(std::vector<std::string>& valuesOut, std::string_view 
 
 std::string ScriptJson::Resolved(std::string_view path) {
     std::string target(path);
-    ResolvePath(target);
+    if (engine_) {
+        Rewrite(target);
+    }
     return target;
 }
 

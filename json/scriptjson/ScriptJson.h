@@ -101,6 +101,10 @@ public:
 private:
     ScriptJson(std::string variableName, std::string documentJson);
 
+    // Step one of ResolvePath: the path as an expression over the document. True when it was
+    // already one (it begins with the variable's name and has a value).
+    bool Rewrite(std::string& path);
+    // The rewritten path, for the operations that do not need to know whether it has a value.
     std::string Resolved(std::string_view path);
     bool Execute(const std::string& code);
     std::optional<std::string> EvalText(const std::string& expression);
