@@ -45,14 +45,26 @@ std::size_t SequenceLength(std::string_view text, char32_t& codePoint)
 
 }  // namespace
 
+bool FitsCell(std::string_view text)
+{
+    std::size_t units = 0;
+    while (!text.empty()) {
+        char32_t codePoint = 0;
+        const std::size_t length = SequenceLength(text, codePoint);
+        if (length == 0 || codePoint == 0)
+            return false;
+        units += codePoint >= 0x10000 ? 2 : 1;
+        if (units > kMaxCellTextUnits)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 std::string CellText(std::string_view text)
 {
-    bool plainAscii = text.size() <= kMaxCellTextUnits;
-    for (std::size_t i = 0; plainAscii && i < text.size(); ++i)
-        plainAscii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (plainAscii)
+    if (FitsCell(text))
         return std::string(text);
-
     std::string out;
     out.reserve(text.size());
     std::size_t units = 0;
@@ -60,7 +72,7 @@ std::string CellText(std::string_view text)
         char32_t codePoint = 0;
         std::size_t length = SequenceLength(text, codePoint);
         std::string_view character = text.substr(0, length);
-        if (length == 0) {
+        if (length == 0 || codePoint == 0) {
             length = 1;
             character = kReplacement;
             codePoint = 0xFFFD;

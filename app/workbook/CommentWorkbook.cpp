@@ -24,7 +24,11 @@ std::string CreateTemporaryBeside(const std::string& path)
         return {};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto name = "." + target.filename().string() + "." + std::to_string(random()) + ".tmp";
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".";
+        name += std::to_string(random());
+        name += ".tmp";
         const std::string candidate = (target.parent_path() / name).string();
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -73,9 +77,12 @@ bool CommentWorkbook::Open(const std::string& path)
         return false;
     }
     format_set_num_format(textFormat_, "@");
-    if (!WriteRow(0, CommentWorkbookHeader())) {
-        Discard();
-        return false;
+    const auto& header = CommentWorkbookHeader();
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        if (!WriteCell(0, column, header[column])) {
+            Discard();
+            return false;
+        }
     }
     return true;
 }
@@ -84,27 +91,27 @@ bool CommentWorkbook::AddRow(const std::vector<std::string>& listRow)
 {
     if (workbook_ == nullptr || failed_)
         return false;
-    std::vector<std::string> cells(kCommentColumnCount);
-    cells[0] = std::to_string(rowsWritten_ + 1);
-    for (std::size_t column = 1; column < kCommentColumnCount && column < listRow.size(); ++column)
-        cells[column] = listRow[column];
-    if (!WriteRow(static_cast<unsigned>(rowsWritten_ + 1), cells))
+    const auto row = static_cast<unsigned>(rowsWritten_ + 1);
+    if (!WriteCell(row, 0, std::to_string(rowsWritten_ + 1)))
         return false;
+    static const std::string kNoCell;
+    for (std::size_t column = 1; column < kCommentColumnCount; ++column) {
+        if (!WriteCell(row, column, column < listRow.size() ? listRow[column] : kNoCell))
+            return false;
+    }
     ++rowsWritten_;
     return true;
 }
 
-bool CommentWorkbook::WriteRow(unsigned row, const std::vector<std::string>& cells)
+bool CommentWorkbook::WriteCell(unsigned row, std::size_t column, const std::string& text)
 {
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-        const std::string text = CellText(cells[column]);
-        if (worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), text.c_str(), textFormat_) !=
-            LXW_NO_ERROR) {
-            failed_ = true;
-            return false;
-        }
-    }
-    return true;
+    const auto write = [&](const char* cellText) {
+        return worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), cellText, textFormat_);
+    };
+    const lxw_error result = FitsCell(text) ? write(text.c_str()) : write(CellText(text).c_str());
+    if (result != LXW_NO_ERROR)
+        failed_ = true;
+    return !failed_;
 }
 
 bool CommentWorkbook::Close()

@@ -43,7 +43,7 @@ public:
     int RowsWritten() const { return rowsWritten_; }
 
 private:
-    bool WriteRow(unsigned row, const std::vector<std::string>& cells);
+    bool WriteCell(unsigned row, std::size_t column, const std::string& text);
 
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;

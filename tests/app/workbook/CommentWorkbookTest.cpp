@@ -248,9 +248,12 @@ TEST(CellText, RepairsAndLimitsTexts)
         {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(CellText(c.text), c.cell) << c.text;
+        EXPECT_EQ(FitsCell(c.text), c.text == c.cell) << c.text;
+    }
 
     // An emoji takes two UTF-16 units and is never cut in half.
     std::string emojis;
