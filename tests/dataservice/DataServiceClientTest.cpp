@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace korvex::dataservice {
 namespace {
 
@@ -113,6 +115,28 @@ TEST_F(DataServiceClientTest, LargeAnswer)
 {
     answer = "{\"result\":\"" + std::string(10 * 1024 * 1024, 'x') + "\"}";
     EXPECT_EQ(client.GetComments("1", "0"), answer);
+}
+
+TEST(DataServiceClient, WorkersWithClientsOfTheirOwnRequestAtTheSameTime)
+{
+    RecordingServer server([](const std::string& request) -> std::optional<std::string> {
+        const std::size_t id = request.find("aweme_id=");
+        return Response("200 OK", {}, request.substr(id, request.find('&', id) - id));
+    });
+    const auto work = [&](const std::string& id, bool& allRight) {
+        DataServiceClient client(ConfigFor(server));
+        for (int i = 0; i < 20; ++i)
+            allRight = allRight && client.GetComments(id, std::to_string(i)) == "aweme_id=" + id;
+    };
+    bool firstRight = true;
+    bool secondRight = true;
+    std::thread first(work, "111", std::ref(firstRight));
+    std::thread second(work, "222", std::ref(secondRight));
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstRight);
+    EXPECT_TRUE(secondRight);
+    EXPECT_EQ(server.Requests().size(), 40u);
 }
 
 TEST(DataServiceClient, TrailingSlashOfTheBaseAddressIsDropped)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 
 namespace korvex::dataservice {
@@ -207,6 +208,8 @@ TEST(HttpRequest, RedirectsFollowedUnlessForbidden)
     EXPECT_EQ(Text(HttpRequest({.url = url, .cookiesOut = &cookiesOut, .headersOut = &headersOut})), "end");
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_TRUE(server.Requests()[1].starts_with("GET /end HTTP/1.1\r\n"));
+    // The stack keeps no cookies of its own: the redirect's cookie is not sent on.
+    EXPECT_EQ(server.Requests()[1].find("Cookie"), std::string::npos);
     // Only the final response counts.
     EXPECT_EQ(headersOut, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close");
     EXPECT_EQ(cookiesOut, "");
@@ -235,6 +238,15 @@ TEST(HttpRequest, HttpProxyGetsTheAbsoluteUrl)
     EXPECT_EQ(Text(HttpRequest({.url = url, .proxy = proxy.Address()})), "via proxy");
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_EQ(proxy.Requests()[0], "GET " + url + " HTTP/1.1\r\nHost: 127.0.0.1:1\r\n" + DefaultLines(url) + "\r\n");
+}
+
+TEST(HttpRequest, ProxiesOfTheEnvironmentAreNotUsed)
+{
+    RecordingServer server(Answer(Response("200 OK", {}, "direct")));
+    setenv("http_proxy", "http://127.0.0.1:1", 1);
+    const Bytes body = HttpRequest({.url = server.Base() + "/"});
+    unsetenv("http_proxy");
+    EXPECT_EQ(Text(body), "direct");
 }
 
 TEST(HttpRequest, SecureUrlTunnelsThroughTheProxyWithTheAgentString)
