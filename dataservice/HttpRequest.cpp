@@ -199,22 +199,23 @@ Bytes HttpRequest(const HttpRequestArgs& args)
     const std::string_view verb = VerbName(args.method);
     const bool secure = IsSecureUrl(args.url);
 
+    // Everything the easy handle points to is declared before it, so that it outlives the handle.
     CurlUrl target(curl_url());
-    if (!target || curl_url_set(target.get(), CURLUPART_URL, ConnectionUrl(args.url, secure).c_str(),
-                                CURLU_PATH_AS_IS) != CURLUE_OK)
-        return {};
-    CurlEasy easy(curl_easy_init());
-    CurlMulti multi(curl_multi_init());
     CurlHeaderList headers;
-    if (!easy || !multi || !BuildHeaderList(headerText, headers))
+    if (!target || !BuildHeaderList(headerText, headers) ||
+        curl_url_set(target.get(), CURLUPART_URL, ConnectionUrl(args.url, secure).c_str(), CURLU_PATH_AS_IS) !=
+            CURLUE_OK)
         return {};
-
     const bool fillPostBytes = verb != "GET" && args.postBytes && args.postBytes->empty();
     Bytes body;
     if (verb != "GET")
         body = args.postBytes && !args.postBytes->empty() ? *args.postBytes : ToBytes(args.postText);
     Transfer transfer;
-    if (!Configure(easy.get(), target.get(), args, secure, AgentString(headerText), headers, transfer) ||
+
+    CurlEasy easy(curl_easy_init());
+    CurlMulti multi(curl_multi_init());
+    if (!easy || !multi ||
+        !Configure(easy.get(), target.get(), args, secure, AgentString(headerText), headers, transfer) ||
         !SetBody(easy.get(), verb, body))
         return {};
     CurlMultiAttachment attachment(multi.get(), easy.get());
