@@ -3,6 +3,7 @@
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -29,8 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long a program asked to end may take before it is killed.
 constexpr auto kGracePeriod = std::chrono::milliseconds(2000);
-// How often the window's thread looks at its events while it waits.
-constexpr int kWindowSliceMs = 10;
+// How often a wait looks around when nothing wakes it: for window events on the window's thread,
+// or for the child's end where the system cannot signal it.
+constexpr int kSliceMs = 10;
 
 class FileDescriptor {
 public:
@@ -185,8 +187,7 @@ std::string RunHiddenCommand(const std::vector<std::string>& arguments, int time
                 phase = Phase::Terminating;
                 deadline = Clock::now() + kGracePeriod;
             } else if (phase == Phase::Terminating) {
-                if (!exited)
-                    kill(-child, SIGKILL);
+                kill(-child, SIGKILL);
                 phase = Phase::Killed;
                 deadline.reset();
             }
@@ -203,7 +204,7 @@ std::string RunHiddenCommand(const std::vector<std::string>& arguments, int time
             watched[count++] = {stopFd.Get(), POLLIN, 0};
         int waitMs = deadline ? MillisecondsUntil(*deadline) : -1;
         if (onWindowThread || (!exited && exitFd.Get() < 0) || stopFd.Get() < 0)
-            waitMs = waitMs < 0 ? kWindowSliceMs : std::min(waitMs, kWindowSliceMs);
+            waitMs = waitMs < 0 ? kSliceMs : std::min(waitMs, kSliceMs);
         poll(watched.data(), count, waitMs);
 
         if (outputOpen)
