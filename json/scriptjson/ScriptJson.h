@@ -21,8 +21,9 @@ namespace korvex::json {
 // carry a backslash in its place (JSON texts an escaped backslash), and SetValue stores the
 // backslashes of its text that way.
 //
-// Every failure reads as an empty text, 0 or false; nothing is thrown or logged. Copies share one
-// engine and so one document. An object and its copies belong to one thread.
+// Every failure reads as an empty text, 0 or false; nothing is thrown or logged. The operations
+// that store something return true when the value was stored. Copies share one engine and so one
+// document. An object and its copies belong to one thread.
 class ScriptJson {
 public:
     // Kind codes of TypeOf.
@@ -84,8 +85,10 @@ public:
     // The value is a string, or with `raw` a JSON text that is parsed.
     bool SetElement(int index, std::string_view path, std::string_view value, bool raw = false);
     bool RemoveElement(int index, std::string_view path);
+    // The result of the delete operator: false when the member cannot be deleted.
     bool Delete(std::string_view path);
     bool SetNumber(std::string_view path, double number);
+    // The value converted to a number; 0 when that fails or gives no number (NaN).
     double GetNumber(std::string_view path);
     std::string GetJson(std::string_view path);
 
