@@ -1,0 +1,209 @@
+#include "devtools/cdp/ConnectionLists.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace korvex::devtools {
+
+namespace {
+
+// Heap-held and never freed: pool and agent threads may still touch the lists while the process exits.
+struct Lists {
+    std::mutex contextsLock;
+    std::vector<ExecutionContextEntry> contexts;
+    std::mutex loadStatesLock;
+    std::vector<FrameLoadState> loadStates;
+    std::mutex breakpointsLock;
+    std::vector<Breakpoint> breakpoints;
+};
+
+Lists& lists()
+{
+    static Lists* instance = new Lists;
+    return *instance;
+}
+
+template <typename Entry, typename Predicate>
+void EraseIf(std::vector<Entry>& entries, Predicate predicate)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(), predicate), entries.end());
+}
+
+}  // namespace
+
+std::string JoinKey(std::string_view first, std::string_view sessionId)
+{
+    std::string key;
+    key.reserve(first.size() + kKeySeparator.size() + sessionId.size());
+    key.append(first).append(kKeySeparator).append(sessionId);
+    return key;
+}
+
+std::string_view KeyFirstPart(std::string_view key)
+{
+    return key.substr(0, key.find(kKeySeparator));
+}
+
+std::string_view KeySessionPart(std::string_view key)
+{
+    const std::size_t separator = key.find(kKeySeparator);
+    return separator == std::string_view::npos ? std::string_view() : key.substr(separator + kKeySeparator.size());
+}
+
+void RecordExecutionContext(ConnectionKey connectionKey, std::int64_t contextId, const std::string& frameId,
+                            const std::string& sessionId)
+{
+    ExecutionContextEntry entry{JoinKey(std::to_string(contextId), sessionId), JoinKey(frameId, sessionId),
+                                connectionKey};
+    Lists& all = lists();
+    std::lock_guard lock(all.contextsLock);
+    auto found = std::find_if(all.contexts.begin(), all.contexts.end(), [&](const ExecutionContextEntry& e) {
+        return e.connectionKey == connectionKey && KeyFirstPart(e.frameKey) == frameId;
+    });
+    if (found != all.contexts.end())
+        *found = std::move(entry);
+    else
+        all.contexts.push_back(std::move(entry));
+}
+
+std::vector<ExecutionContextEntry> ExecutionContextsOf(ConnectionKey connectionKey)
+{
+    std::vector<ExecutionContextEntry> entries;
+    Lists& all = lists();
+    std::lock_guard lock(all.contextsLock);
+    for (const auto& entry : all.contexts)
+        if (entry.connectionKey == connectionKey)
+            entries.push_back(entry);
+    return entries;
+}
+
+std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.contextsLock);
+    for (const auto& entry : all.contexts)
+        if (entry.connectionKey == connectionKey && KeyFirstPart(entry.frameKey) == frameId)
+            return std::string(KeySessionPart(entry.frameKey));
+    return {};
+}
+
+void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.contextsLock);
+    EraseIf(all.contexts, [&](const ExecutionContextEntry& e) {
+        return e.connectionKey == connectionKey && KeyFirstPart(e.frameKey) == frameId;
+    });
+}
+
+void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.loadStatesLock);
+    for (auto& state : all.loadStates) {
+        if (state.connectionKey == connectionKey && state.frameId == frameId) {
+            state.stopped = false;
+            return;
+        }
+    }
+    all.loadStates.push_back(FrameLoadState{frameId, false, connectionKey});
+}
+
+bool TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.loadStatesLock);
+    for (auto& state : all.loadStates) {
+        if (state.connectionKey == connectionKey && state.frameId == frameId) {
+            if (state.stopped)
+                return false;
+            state.stopped = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey)
+{
+    std::vector<FrameLoadState> states;
+    Lists& all = lists();
+    std::lock_guard lock(all.loadStatesLock);
+    for (const auto& state : all.loadStates)
+        if (state.connectionKey == connectionKey)
+            states.push_back(state);
+    return states;
+}
+
+void ForgetFrameLoadStates(ConnectionKey connectionKey, std::string_view frameId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.loadStatesLock);
+    EraseIf(all.loadStates,
+            [&](const FrameLoadState& s) { return s.connectionKey == connectionKey && s.frameId == frameId; });
+}
+
+void RecordBreakpoint(Breakpoint breakpoint)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.breakpointsLock);
+    auto found = std::find_if(all.breakpoints.begin(), all.breakpoints.end(), [&](const Breakpoint& b) {
+        return b.connectionKey == breakpoint.connectionKey && b.sessionId == breakpoint.sessionId &&
+               b.breakpointId == breakpoint.breakpointId;
+    });
+    if (found != all.breakpoints.end())
+        *found = std::move(breakpoint);
+    else
+        all.breakpoints.push_back(std::move(breakpoint));
+}
+
+std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.breakpointsLock);
+    for (const auto& breakpoint : all.breakpoints)
+        if (breakpoint.connectionKey == connectionKey && breakpoint.breakpointId == breakpointId)
+            return breakpoint;
+    return std::nullopt;
+}
+
+std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey)
+{
+    std::vector<Breakpoint> breakpoints;
+    Lists& all = lists();
+    std::lock_guard lock(all.breakpointsLock);
+    for (const auto& breakpoint : all.breakpoints)
+        if (breakpoint.connectionKey == connectionKey)
+            breakpoints.push_back(breakpoint);
+    return breakpoints;
+}
+
+void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId)
+{
+    Lists& all = lists();
+    std::lock_guard lock(all.breakpointsLock);
+    auto found = std::find_if(all.breakpoints.begin(), all.breakpoints.end(), [&](const Breakpoint& b) {
+        return b.connectionKey == connectionKey && b.sessionId == sessionId;
+    });
+    if (found != all.breakpoints.end())
+        all.breakpoints.erase(found);
+}
+
+void ForgetConnectionLists(ConnectionKey connectionKey)
+{
+    Lists& all = lists();
+    {
+        std::lock_guard lock(all.contextsLock);
+        EraseIf(all.contexts, [&](const ExecutionContextEntry& e) { return e.connectionKey == connectionKey; });
+    }
+    {
+        std::lock_guard lock(all.loadStatesLock);
+        EraseIf(all.loadStates, [&](const FrameLoadState& s) { return s.connectionKey == connectionKey; });
+    }
+    {
+        std::lock_guard lock(all.breakpointsLock);
+        EraseIf(all.breakpoints, [&](const Breakpoint& b) { return b.connectionKey == connectionKey; });
+    }
+}
+
+}  // namespace korvex::devtools

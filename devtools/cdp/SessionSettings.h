@@ -1,0 +1,85 @@
+#pragma once
+
+#include "devtools/cdp/CdpConnection.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex::devtools {
+
+// Page-wide settings that page operations applied to a page and recorded, so that a child session
+// attached later gets them too.
+enum SettingKind : int {
+    kNewDocumentScript = 1,        // texts[0] source; sessionId, targetId, identifier
+    kInterceptionPattern = 2,      // texts[0] urlPattern, texts[1] resourceType; flag: request stage
+    kCpuThrottling = 3,            // numbers[0] rate
+    kTouchEmulation = 4,           // flag: enabled; numbers[0] maxTouchPoints (kLeftOutCount = left out)
+    kGeolocation = 5,              // numbers: accuracy, latitude, longitude
+    kUserAgent = 6,                // texts: userAgent, acceptLanguage, platform
+    kDeviceMetrics = 7,            // see MetricsNumber and kShortMetricsForm
+    kDeviceOrientation = 8,        // numbers: alpha, beta, gamma
+    kTouchEventsForMouse = 9,      // flag: enabled; texts[0] configuration
+    kNotReplayed = 10,
+    kBreakpointByUrl = 11,         // texts: url or regex, condition, label; flag: regex; numbers: line, column
+    kFileChooserInterception = 12, // flag: enabled
+};
+
+// Marks with which page operations record arguments that were left out.
+inline constexpr double kLeftOutNumber = -9999511;
+inline constexpr double kLeftOutFraction = 0.9999511;
+inline constexpr double kLeftOutCount = -991;
+inline constexpr std::string_view kLeftOutText = "Tamrik空参数";
+
+// kDeviceMetrics: texts[0] is kShortMetricsForm for the short size operation (numbers: height,
+// width, screenHeight, screenWidth; flag: mobile); otherwise texts[0] is the orientation type and
+// texts[1] "真" for dontSetVisibleSize, and the numbers are indexed by MetricsNumber.
+inline constexpr std::string_view kShortMetricsForm = "伪装_置屏幕与页面大小";
+enum MetricsNumber : std::size_t {
+    kScaleFactor,
+    kWidth,
+    kHeight,
+    kAngle,
+    kPositionX,
+    kPositionY,
+    kScale,
+    kScreenHeight,
+    kScreenWidth,
+    kViewportX,
+    kViewportY,
+    kViewportWidth,
+    kViewportHeight,
+    kViewportScale,
+};
+enum ShortMetricsNumber : std::size_t { kShortHeight, kShortWidth, kShortScreenHeight, kShortScreenWidth };
+
+struct SessionSetting {
+    int kind = 0;
+    bool flag = false;
+    bool secondFlag = false;
+    std::array<std::string, 4> texts;
+    std::vector<double> numbers;
+    ConnectionKey connectionKey = 0;
+    // New-document scripts only: the session and target they were made for (empty for the page
+    // itself) and the identifier the browser returned.
+    std::string sessionId;
+    std::string targetId;
+    std::string identifier;
+
+    // The number at `index`, 0 when it was not recorded.
+    double Number(std::size_t index) const { return index < numbers.size() ? numbers[index] : 0; }
+};
+
+void RecordSessionSetting(SessionSetting setting);
+std::vector<SessionSetting> SessionSettingsOf(ConnectionKey connectionKey);
+// Removes the new-document scripts of the connection that were made for that target.
+void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId);
+void ForgetConnectionSettings(ConnectionKey connectionKey);
+
+// Applies the connection's recorded settings to child session `sessionId` (of target `targetId`),
+// kind by kind in the order 1 to 9, 11, 12, each with Call. A kind that fails does not stop the next.
+void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId,
+                           const std::string& targetId);
+
+}  // namespace korvex::devtools

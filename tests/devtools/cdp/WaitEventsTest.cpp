@@ -1,0 +1,98 @@
+#include "devtools/cdp/EventPool.h"
+#include "devtools/cdp/PendingCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+using namespace korvex::devtools;
+using namespace std::chrono_literals;
+
+TEST(WaitEvent, ASignalThatCameBeforeTheWaitIsKept)
+{
+    WaitEvent event;
+    event.Arm(5);
+    event.Signal(5);
+    EXPECT_TRUE(event.Wait(0ms, {}));
+    EXPECT_TRUE(event.Wait(0ms, {}));
+}
+
+TEST(WaitEvent, ASignalForAnEarlierCallIsIgnored)
+{
+    WaitEvent event;
+    event.Arm(5);
+    event.Reset();
+    event.Arm(6);
+    event.Signal(5);
+    EXPECT_FALSE(event.Wait(1ms, {}));
+    event.Signal(6);
+    EXPECT_TRUE(event.Wait(0ms, {}));
+}
+
+TEST(WaitEvent, AStopRequestEndsTheWaitAtOnce)
+{
+    WaitEvent event;
+    event.Arm(1);
+    std::stop_source stop;
+    std::thread stopper([&] { stop.request_stop(); });
+    EXPECT_FALSE(event.Wait(std::chrono::hours(1), stop.get_token()));
+    stopper.join();
+}
+
+TEST(EventPool, HandsOutItsRecordsThenEventsOutsideThePool)
+{
+    EventPool pool;
+    std::vector<EventPool::Lease> leases;
+    std::set<int> records;
+    for (std::size_t i = 0; i < EventPool::kRecords; ++i) {
+        leases.push_back(pool.Acquire());
+        ASSERT_TRUE(leases.back().event);
+        records.insert(leases.back().record);
+    }
+    EXPECT_EQ(records.size(), EventPool::kRecords);
+    EventPool::Lease extra = pool.Acquire();
+    ASSERT_TRUE(extra.event);
+    EXPECT_EQ(extra.record, -1);
+    pool.Release(extra);
+    EXPECT_FALSE(extra.event);
+
+    WaitEvent* reused = leases[3].event.get();
+    leases[3].event->Arm(9);
+    leases[3].event->Signal(9);
+    pool.Release(leases[3]);
+    EventPool::Lease again = pool.Acquire();
+    EXPECT_EQ(again.event.get(), reused);
+    EXPECT_FALSE(again.event->Wait(0ms, {})) << "a released event comes back reset";
+}
+
+TEST(EventPool, ClosedPoolKeepsBusyEventsValidAndHandsOutNoRecord)
+{
+    EventPool pool(2);
+    EventPool::Lease busy = pool.Acquire();
+    busy.event->Arm(3);
+    pool.CloseAll();
+    busy.event->Signal(3);
+    EXPECT_TRUE(busy.event->Wait(0ms, {}));
+    pool.Release(busy);
+    EventPool::Lease after = pool.Acquire();
+    EXPECT_EQ(after.record, -1);
+    pool.Release(after);
+}
+
+TEST(PendingCallTable, AReplyReachesOnlyTheCallWithItsId)
+{
+    PendingCallTable table;
+    auto event = std::make_shared<WaitEvent>();
+    table.Add(7, 1, event);
+    table.Add(8, 2, std::make_shared<WaitEvent>());
+    EXPECT_FALSE(table.StoreReply(99, "nobody"));
+    EXPECT_EQ(table.StoreReply(7, "first"), event);
+    EXPECT_FALSE(table.StoreReply(7, "second")) << "a second reply for one id is discarded";
+    ASSERT_EQ(table.CallsOf(1).size(), 1u);
+    EXPECT_EQ(table.CallsOf(1).front().first, 7);
+    EXPECT_EQ(table.Take(7), std::optional<std::string>("first"));
+    EXPECT_EQ(table.Take(7), std::nullopt);
+    EXPECT_EQ(table.Take(8), std::nullopt);
+    EXPECT_EQ(table.Size(), 0u);
+}
