@@ -1,0 +1,151 @@
+#include "WindowFixture.h"
+#include "app/ExportProgressWindow.h"
+#include "app/ReportList.h"
+#include "app/Workflows.h"
+#include "tests/app/workbook/WorkbookReader.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using korvex::app::testing::ReadWorkbook;
+using korvex::app::testing::Values;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+
+}  // namespace
+
+class CommentExportTest : public korvex::test::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        korvex::app::ConnectWorkflows(*window);
+        AddComment("甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40");
+        AddComment("乙", "102", "IP属地：广东", "MS4wB", "美食一般", "2020-09-13 12:27:40");
+        AddComment("丙", "123456789012345678901", "", "000123456789012345678", "推荐这家", "2020-09-13 12:28:40");
+    }
+
+    void AddComment(const char* nickname, const char* uid, const char* region, const char* secUid, const char* text,
+                    const char* time)
+    {
+        auto* list = window->CommentList();
+        const int row = list->InsertRow();
+        list->SetCell(row, 0, QString::number(list->RowCount()));
+        const char* cells[] = {nickname, uid, region, secUid, text, time};
+        for (int column = 1; column <= 6; ++column)
+            list->SetCell(row, column, Utf8(cells[column - 1]));
+    }
+
+    // Exports with the given filter settings and returns the sheet's values.
+    Rows Export(const char* keywords, bool byText, bool byRegion)
+    {
+        Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8(keywords));
+        Find<QCheckBox>("选择框1")->setChecked(byText);
+        Find<QCheckBox>("选择框2")->setChecked(byRegion);
+        dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
+        QFile::remove(dialogs.fileToSave);
+        dialogs.messages.clear();
+        QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+        const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
+        return sheets.empty() ? Rows{} : Values(sheets.front());
+    }
+
+    static std::vector<std::string> Numbers(const Rows& rows)
+    {
+        std::vector<std::string> column;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            column.push_back(rows[i][0] + ":" + rows[i][1]);
+        return column;
+    }
+};
+
+TEST_F(CommentExportTest, WholeListWithHeaderRunningCountAndTextCells)
+{
+    const Rows rows = Export("", false, false);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], kHeader);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40"}));
+    EXPECT_EQ(rows[3][2], "123456789012345678901");
+    EXPECT_EQ(rows[3][4], "000123456789012345678");
+    const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
+    for (const auto& cell : sheets.front().rows[3]) {
+        if (cell.value) {
+            EXPECT_EQ(cell.type, "s");
+        }
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!"));
+    EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Information);
+    EXPECT_EQ(dialogs.fileFilters.back(), Utf8("表格文件（*.xlsx）|*.xlsx"));
+    EXPECT_EQ(window->findChild<korvex::app::ExportProgressWindow*>(), nullptr);
+}
+
+TEST_F(CommentExportTest, FilterTestsTheTextOrTheRegionAsTheBoxesSay)
+{
+    const struct {
+        const char* keywords;
+        bool byText;
+        bool byRegion;
+        std::vector<std::string> numbered;
+    } cases[] = {
+        {"美食\n推荐", true, false, {"1:甲"}},
+        {"推荐", true, false, {"1:甲", "2:丙"}},
+        {"浙江", false, true, {"1:甲"}},
+        {"浙江", true, true, {}},
+        {"美食", true, true, {"1:甲", "2:乙"}},
+        {"", false, true, {"1:甲", "2:乙", "3:丙"}},
+        {"IP\n\n属地", false, true, {"1:甲", "2:乙"}},
+        {"浙江", false, false, {"1:甲", "2:乙", "3:丙"}},
+    };
+    for (const auto& c : cases) {
+        const Rows rows = Export(c.keywords, c.byText, c.byRegion);
+        ASSERT_FALSE(rows.empty()) << c.keywords;
+        EXPECT_EQ(rows[0], kHeader);
+        EXPECT_EQ(Numbers(rows), c.numbered) << c.keywords << " " << c.byText << c.byRegion;
+    }
+}
+
+TEST_F(CommentExportTest, EmptyListGivesTheHeaderOnly)
+{
+    window->CommentList()->DeleteAllRows();
+    const Rows rows = Export("", false, false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], kHeader);
+}
+
+TEST_F(CommentExportTest, CancelDoesNothingAndAnUnwritableFolderIsReported)
+{
+    dialogs.fileToSave.clear();
+    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const QString blocker = runDirectory.filePath("not-a-folder");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    dialogs.fileToSave = blocker + QStringLiteral("/comments.xlsx");
+    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
+    EXPECT_NE(dialogs.messages[0].text, Utf8("导出成功!"));
+    EXPECT_EQ(window->findChild<korvex::app::ExportProgressWindow*>(), nullptr);
+}
+
+TEST_F(CommentExportTest, ANameWithoutExtensionGetsXlsx)
+{
+    dialogs.fileToSave = runDirectory.filePath("named");
+    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(runDirectory.filePath("named.xlsx")));
+    EXPECT_EQ(ReadWorkbook(runDirectory.filePath("named.xlsx").toStdString()).size(), 1u);
+}

@@ -1,0 +1,196 @@
+#include "WorkflowFixture.h"
+#include "app/ReportList.h"
+#include "tools/sampleservice/SampleData.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <ctime>
+
+using korvex::sampleservice::FailureMode;
+using korvex::sampleservice::RecordedRequest;
+
+namespace {
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The tests run with TZ=UTC, so a service time shows as its UTC wall clock.
+QString UtcText(long long seconds)
+{
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+class VideoSearchTest : public korvex::test::WorkflowFixture {
+protected:
+    void SetUp() override
+    {
+        WorkflowFixture::SetUp();
+        state.browserReady = true;
+    }
+
+    void Search(const char* keywords, const char* pages, bool byPlace = false)
+    {
+        Find<QPlainTextEdit>("编辑框_搜索关键词")->setPlainText(Utf8(keywords));
+        Find<QLineEdit>("编辑框_视频页数")->setText(Utf8(pages));
+        Find<QRadioButton>(byPlace ? "单选框2" : "单选框1")->setChecked(true);
+        QTest::mouseClick(StartButton(), Qt::LeftButton);
+    }
+
+    bool WaitForSearchEnd()
+    {
+        return PumpUntil([&] { return !korvex::platform::IsWorkerRunning(state.searchWorker); });
+    }
+
+    QPushButton* StartButton() { return Find<QPushButton>("按钮_开始"); }
+
+    std::vector<RecordedRequest> ApiRequests()
+    {
+        std::vector<RecordedRequest> api;
+        for (const RecordedRequest& request : service.Requests())
+            if (request.path == "/api.php")
+                api.push_back(request);
+        return api;
+    }
+};
+
+TEST_F(VideoSearchTest, KeywordModeFetchesEveryPageWithTheCursorItWasGiven)
+{
+    for (int i = 0; i < 3; ++i)
+        window->VideoList()->InsertRow();
+    Search("美食", "2");
+    EXPECT_EQ(StartButton()->text(), Utf8("停止获取列表"));
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+
+    const auto requests = ApiRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].query.at("type"), "search");
+    EXPECT_EQ(requests[0].query.at("search_source"), "video_search");
+    EXPECT_EQ(requests[0].keyword, "美食");
+    EXPECT_EQ(requests[0].query.at("cursor"), "0");
+    EXPECT_EQ(requests[1].query.at("cursor"), "10");
+    EXPECT_TRUE(requests[0].tokenAccepted);
+
+    const auto videos = korvex::sampleservice::KeywordVideos("美食");
+    auto* list = window->VideoList();
+    ASSERT_EQ(list->RowCount(), 3 + 20);
+    for (int i = 0; i < 20; ++i) {
+        const int row = 3 + i;
+        EXPECT_EQ(list->Cell(row, 0), QString::number(row + 1));
+        EXPECT_EQ(list->Cell(row, 1), QString::fromStdString(videos[i].desc.value_or("")));
+        EXPECT_EQ(list->Cell(row, 2), QString::fromStdString(videos[i].awemeId));
+        EXPECT_EQ(list->Cell(row, 3), Utf8("采集完成"));
+        EXPECT_EQ(list->Cell(row, 4), UtcText(videos[i].createTime));
+    }
+}
+
+TEST_F(VideoSearchTest, PlaceModeLooksThePlaceUpThenListsItsVideos)
+{
+    const std::string place = korvex::sampleservice::PlaceNames().front();
+    Search(place.c_str(), "1", true);
+    ASSERT_TRUE(WaitForSearchEnd());
+    const auto requests = ApiRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].query.at("type"), "search");
+    EXPECT_EQ(requests[0].query.at("search_source"), "poi");
+    EXPECT_EQ(requests[1].query.at("type"), "getaweme");
+    EXPECT_EQ(requests[1].query.at("poi_id"), korvex::sampleservice::PlaceIdFor(place));
+    EXPECT_EQ(requests[1].query.at("cursor"), "0");
+    EXPECT_EQ(window->VideoList()->RowCount(), 10);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VideoSearchTest, PlaceModeWithoutAPlaceSaysSoAndStops)
+{
+    Search("zzz-no-such-place\n美食", "1", true);
+    ASSERT_TRUE(WaitForSearchEnd());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, Utf8("未查到相关关键词信息"));
+    EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+    EXPECT_EQ(ApiRequests().size(), 1u);
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+}
+
+TEST_F(VideoSearchTest, PagesThatAreNoPositiveNumberFetchNothingButThePlace)
+{
+    const std::string place = korvex::sampleservice::PlaceNames().front();
+    const struct {
+        const char* keywords;
+        const char* pages;
+        bool byPlace;
+        std::size_t requests;
+    } cases[] = {
+        {"美食", "0", false, 0},
+        {"美食", "abc", false, 0},
+        {place.c_str(), "0", true, 1},
+    };
+    for (const auto& c : cases) {
+        service.ClearRequests();
+        Search(c.keywords, c.pages, c.byPlace);
+        ASSERT_TRUE(WaitForSearchEnd());
+        EXPECT_EQ(ApiRequests().size(), c.requests) << c.keywords << " " << c.pages;
+        EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+    }
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+}
+
+TEST_F(VideoSearchTest, EveryLineIsSearchedButNoneAfterTheLastBreak)
+{
+    Search("a\r\n\nb\n", "1");
+    ASSERT_TRUE(WaitForSearchEnd());
+    const auto requests = ApiRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].keyword, "a");
+    EXPECT_EQ(requests[1].keyword, "");
+    EXPECT_EQ(requests[1].query.at("keyword"), "");
+    EXPECT_EQ(requests[2].keyword, "b");
+}
+
+TEST_F(VideoSearchTest, StopDuringARunEndsItPromptlyAndKeepsTheRows)
+{
+    Search("美食", "3");
+    ASSERT_TRUE(PumpUntil([&] { return window->VideoList()->RowCount() >= 10; }));
+    auto settings = service.Settings();
+    settings.mode = FailureMode::Slow;
+    settings.delayMs = 600'000;
+    service.SetSettings(settings);
+    ASSERT_TRUE(PumpUntil([&] { return ApiRequests().size() >= 2; }));
+
+    QTest::mouseClick(StartButton(), Qt::LeftButton);
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+    // Well within the slow answer's ten minutes: the transfer is abandoned on the stop.
+    ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(state.searchWorker); }, std::chrono::seconds(30)));
+    EXPECT_EQ(window->VideoList()->RowCount(), 10);
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+}
+
+TEST_F(VideoSearchTest, BrokenOrEmptyAnswersGiveNoRowsAndAnEmptyCursor)
+{
+    for (FailureMode mode : {FailureMode::Broken, FailureMode::Empty, FailureMode::Error}) {
+        service.ClearRequests();
+        auto settings = service.Settings();
+        settings.mode = mode;
+        service.SetSettings(settings);
+        Search("美食", "2");
+        ASSERT_TRUE(WaitForSearchEnd());
+        const auto requests = ApiRequests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].query.count("cursor"), 1u);
+        EXPECT_EQ(requests[1].query.at("cursor"), "");
+    }
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+}
