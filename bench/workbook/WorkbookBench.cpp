@@ -111,6 +111,7 @@ int RunChild(const std::string& variant, int rows, const std::string& path)
 
 struct Measurement {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKilobytes = 0;
     bool ok = false;
 };
@@ -142,6 +143,8 @@ Measurement RunVariant(const char* self, const std::string& variant, int rows, c
     measurement.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     measurement.seconds = std::atof(output.c_str());
     measurement.peakKilobytes = usage.ru_maxrss;
+    measurement.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return measurement;
 }
 
@@ -152,8 +155,8 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], std::atoi(argv[3]), argv[4]);
 
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rows = std::max(0, argc > 1 ? std::atoi(argv[1]) : 100000);
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     std::string pattern = (fs::temp_directory_path() / "korvex-bench-workbook-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return 1;
@@ -161,7 +164,8 @@ int main(int argc, char** argv)
 
     std::printf("Writing %d comment rows (7 text cells each), median of %d runs, one child process per run\n", rows,
                 runs);
-    std::printf("%-32s %10s %14s %12s\n", "variant", "seconds", "peak RSS MiB", "file MiB");
+    // Wall time is measured inside the child around the writing only; CPU time covers the whole child.
+    std::printf("%-32s %10s %12s %14s %12s\n", "variant", "seconds", "CPU seconds", "peak RSS MiB", "file MiB");
     const char* variants[] = {"rows-only", "CommentWorkbook", "libxlsxwriter", "libxlsxwriter-constant-memory"};
     double writerSeconds = 0;
     double rawSeconds = 0;
@@ -169,6 +173,7 @@ int main(int argc, char** argv)
     bool allOk = true;
     for (const char* variant : variants) {
         std::vector<double> times;
+        std::vector<double> cpuTimes;
         long peak = 0;
         std::uintmax_t fileBytes = 0;
         for (int run = 0; run < runs; ++run) {
@@ -176,12 +181,14 @@ int main(int argc, char** argv)
             const Measurement m = RunVariant(argv[0], variant, rows, path.string());
             allOk = allOk && m.ok;
             times.push_back(m.seconds);
+            cpuTimes.push_back(m.cpuSeconds);
             peak = std::max(peak, m.peakKilobytes);
             std::error_code ignored;
             fileBytes = fs::exists(path) ? fs::file_size(path, ignored) : 0;
             fs::remove(path, ignored);
         }
         std::sort(times.begin(), times.end());
+        std::sort(cpuTimes.begin(), cpuTimes.end());
         const double median = times[times.size() / 2];
         if (std::string(variant) == "CommentWorkbook")
             writerSeconds = median;
@@ -189,7 +196,8 @@ int main(int argc, char** argv)
             rawSeconds = median;
         if (std::string(variant) == "libxlsxwriter-constant-memory")
             constantSeconds = median;
-        std::printf("%-32s %10.3f %14.1f %12.2f\n", variant, median, peak / 1024.0, fileBytes / 1048576.0);
+        std::printf("%-32s %10.3f %12.3f %14.1f %12.2f\n", variant, median, cpuTimes[cpuTimes.size() / 2],
+                    static_cast<double>(peak) / 1024.0, static_cast<double>(fileBytes) / 1048576.0);
     }
     std::printf("time ratio CommentWorkbook / libxlsxwriter default mode: %.2f\n",
                 rawSeconds > 0 ? writerSeconds / rawSeconds : 0.0);
