@@ -1,5 +1,7 @@
 #include "tests/tools/SampleServiceFixture.h"
 
+#include <cctype>
+
 namespace korvex::sampleservice::testing {
 
 std::string EncodeKeyword(const std::string& keyword)

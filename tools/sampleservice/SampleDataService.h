@@ -19,7 +19,7 @@ struct RecordedRequest {
     std::map<std::string, std::string> query;
     std::string keyword;  // the decoded keyword of a search, else empty
     std::map<std::string, std::string> headers;
-    bool tokenAccepted = false;
+    bool tokenAccepted = false;  // always false for profile pages, which need no token
 };
 
 // A local stand-in for the outside data service, serving sample data on 127.0.0.1:
