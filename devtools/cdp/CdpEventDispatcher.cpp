@@ -7,6 +7,7 @@
 #include "json/jsondom/JsonDocument.h"
 #include "platform/core/Pause.h"
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,7 @@ struct Event {
     json::JsonDocument& document;
     ConnectionId connectionId;
     ConnectionKey connectionKey;
+    std::uint64_t arrival;
     std::string sessionId;
 
     std::string Text(std::string_view pointer) const { return document.GetValueByPointer(pointer).GetString(); }
@@ -82,13 +84,17 @@ void OnDownloadWillBegin(const Event& event)
 
 void OnContextCreated(const Event& event)
 {
+    // Isolated worlds (scripts of extensions or of named worlds) must not stand in for the
+    // frame's own context.
+    if (event.document.GetValueByPointer("/params/context/auxData/isDefault").IsFalse())
+        return;
     RecordExecutionContext(event.connectionKey, event.Integer("/params/context/id"),
                            event.Text("/params/context/auxData/frameId"), event.sessionId);
 }
 
 void OnFrameStartedLoading(const Event& event)
 {
-    MarkFrameStarted(event.connectionKey, event.Text("/params/frameId"));
+    MarkFrameStarted(event.connectionKey, event.Text("/params/frameId"), event.arrival);
 }
 
 void OnFrameStoppedLoading(const Event& event)
@@ -97,9 +103,12 @@ void OnFrameStoppedLoading(const Event& event)
     const std::string frameId = event.Text("/params/frameId");
     const std::string frameKey = JoinKey(frameId, event.sessionId);
     RecordFrameStop(event.connectionKey, frameKey, now);
-    // Events are handled in parallel, so the start of this load may still be on its way.
+    // Events are handled in parallel, so the start of this load may still be on its way. A stop
+    // that arrived before the latest start (the stop of the previous document, say) leaves the
+    // new load alone.
     for (int attempt = 1; attempt <= kFrameStopTries; ++attempt) {
-        if (TryMarkFrameStopped(event.connectionKey, frameId))
+        const FrameStopMark mark = TryMarkFrameStopped(event.connectionKey, frameId, event.arrival);
+        if (mark != FrameStopMark::Retry)
             break;
         if (attempt < kFrameStopTries)
             platform::Pause(kFrameStopStepMs);
@@ -274,7 +283,19 @@ const std::unordered_map<std::string_view, EventAction>& Actions()
 
 }  // namespace
 
+std::uint64_t NextEventArrival()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 void DispatchEvent(const std::string& message, ConnectionId connectionId, ConnectionKey connectionKey)
+{
+    DispatchEvent(message, connectionId, connectionKey, NextEventArrival());
+}
+
+void DispatchEvent(const std::string& message, ConnectionId connectionId, ConnectionKey connectionKey,
+                   std::uint64_t arrival)
 {
     json::JsonDocument document;
     if (!document.Parse(message) || !document.IsObject())
@@ -282,7 +303,7 @@ void DispatchEvent(const std::string& message, ConnectionId connectionId, Connec
     const auto action = Actions().find(document.FindMember("method").GetString());
     if (action == Actions().end())
         return;
-    Event event{message, document, connectionId, connectionKey, document.FindMember("sessionId").GetString()};
+    Event event{message, document, connectionId, connectionKey, arrival, document.FindMember("sessionId").GetString()};
     action->second(event);
 }
 

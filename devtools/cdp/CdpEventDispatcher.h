@@ -2,6 +2,7 @@
 
 #include "devtools/cdp/CdpConnection.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korvex::devtools {
@@ -10,6 +11,11 @@ namespace korvex::devtools {
 // of frames and contexts, prepares attached child sessions, resumes debugger pauses and calls the
 // handlers registered for the event. Unknown events and texts that are not JSON are ignored.
 void DispatchEvent(const std::string& message, ConnectionId connectionId, ConnectionKey connectionKey);
+// The same for an event numbered by NextEventArrival when it was received: events of a connection
+// may be handled out of order, and the numbers tell which of a frame's starts and stops came last.
+void DispatchEvent(const std::string& message, ConnectionId connectionId, ConnectionKey connectionKey,
+                   std::uint64_t arrival);
+std::uint64_t NextEventArrival();
 
 // Handles "Runtime.consoleAPICalled" on the receiving thread, in arrival order. Not parsed at all
 // when the connection has no console handler.

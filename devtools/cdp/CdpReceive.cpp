@@ -55,8 +55,8 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
         HandleConsoleEvent(message, connectionKey);
         break;
     case MessageKind::Event:
-        state->pool->Submit([message = std::move(message), connectionId, connectionKey] {
-            DispatchEvent(message, connectionId, connectionKey);
+        state->pool->Submit([message = std::move(message), connectionId, connectionKey, arrival = NextEventArrival()] {
+            DispatchEvent(message, connectionId, connectionKey, arrival);
         });
         break;
     case MessageKind::ErrorReply:

@@ -96,32 +96,38 @@ void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId)
     });
 }
 
-void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId)
+void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId, std::uint64_t arrival)
 {
     Lists& all = lists();
     std::lock_guard lock(all.loadStatesLock);
     for (auto& state : all.loadStates) {
         if (state.connectionKey == connectionKey && state.frameId == frameId) {
-            state.stopped = false;
+            if (arrival < state.startArrival)
+                return;
+            state.startArrival = arrival;
+            state.stopped = state.stopArrival > arrival;
             return;
         }
     }
-    all.loadStates.push_back(FrameLoadState{frameId, false, connectionKey});
+    all.loadStates.push_back(FrameLoadState{frameId, false, connectionKey, arrival, 0});
 }
 
-bool TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId)
+FrameStopMark TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId, std::uint64_t arrival)
 {
     Lists& all = lists();
     std::lock_guard lock(all.loadStatesLock);
     for (auto& state : all.loadStates) {
-        if (state.connectionKey == connectionKey && state.frameId == frameId) {
-            if (state.stopped)
-                return false;
-            state.stopped = true;
-            return true;
-        }
+        if (state.connectionKey != connectionKey || state.frameId != frameId)
+            continue;
+        if (state.startArrival > arrival)
+            return FrameStopMark::Stale;
+        if (state.stopped)
+            return FrameStopMark::Retry;
+        state.stopped = true;
+        state.stopArrival = std::max(state.stopArrival, arrival);
+        return FrameStopMark::Set;
     }
-    return false;
+    return FrameStopMark::Retry;
 }
 
 std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey)

@@ -30,6 +30,10 @@ struct FrameLoadState {
     std::string frameId;
     bool stopped = false;
     ConnectionKey connectionKey = 0;
+    // Arrival numbers of the latest start and stop handled, so that events handled out of order
+    // still give the state of the latest load.
+    std::uint64_t startArrival = 0;
+    std::uint64_t stopArrival = 0;
 };
 
 struct Breakpoint {
@@ -53,10 +57,16 @@ std::vector<ExecutionContextEntry> ExecutionContextsOf(ConnectionKey connectionK
 std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId);
 void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId);
 
-// A start clears the frame's stopped flag (making its entry when there is none).
-void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId);
-// Sets the flag when the frame's entry exists with the flag clear; false otherwise.
-bool TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId);
+// A start clears the frame's stopped flag (making its entry when there is none), unless a stop
+// that arrived after it has been handled already; a start older than the latest one changes nothing.
+void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId, std::uint64_t arrival);
+
+enum class FrameStopMark {
+    Set,    // the flag was clear and is now set
+    Retry,  // no entry yet, or the flag is still set: the start of this load may still come
+    Stale,  // a later load has started already; this stop belongs to an earlier one
+};
+FrameStopMark TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId, std::uint64_t arrival);
 std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey);
 void ForgetFrameLoadStates(ConnectionKey connectionKey, std::string_view frameId);
 

@@ -108,6 +108,7 @@ protected:
 
 TEST_F(MessageForms, TheUpgradeRequestIsWhatTheBrowserAccepts)
 {
+    ASSERT_TRUE(browser.WaitForConnections(1));
     ASSERT_EQ(browser.Upgrades().size(), 1u);
     const FakeBrowser::Upgrade upgrade = browser.Upgrades().front();
     EXPECT_EQ(upgrade.target, "/devtools/page/T1");
