@@ -10,6 +10,7 @@
 #include "platform/qt/Dialogs.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -71,6 +72,10 @@ void ExportComments(MainWindow& window)
     progress->ProgressBar()->setMaximum(list->RowCount());
     ExportFilter filter(window.ExportKeywordBox()->toPlainText().toStdString(), false, false);
     const int rowCount = list->RowCount();
+    // The bar repaints synchronously; it is moved to the count of exported rows at most every
+    // 50 ms and once at the end, which looks the same as a step per row.
+    QElapsedTimer sinceProgressShown;
+    sinceProgressShown.start();
     for (int row = 0; row < rowCount; ++row) {
         filter.SetTicks(window.ExportByTextBox()->isChecked(), window.ExportByRegionBox()->isChecked());
         std::vector<std::string> cells = ListRow(list, row);
@@ -78,9 +83,13 @@ void ExportComments(MainWindow& window)
             continue;
         platform::ProcessWindowEvents();
         workbook.AddRow(cells);
-        if (progress)
-            progress->ProgressBar()->setValue(progress->ProgressBar()->value() + 1);
+        if (progress && sinceProgressShown.elapsed() >= 50) {
+            progress->ProgressBar()->setValue(workbook.RowsWritten());
+            sinceProgressShown.restart();
+        }
     }
+    if (progress)
+        progress->ProgressBar()->setValue(workbook.RowsWritten());
     delete progress.data();
     ShowResult(window, workbook.Close());
 }

@@ -33,10 +33,11 @@ ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* par
 
 int ReportList::InsertRow()
 {
-    auto* item = new QTreeWidgetItem(this);
+    auto* item = new QTreeWidgetItem;
     for (int column = 0; column < alignments_.size(); ++column)
         item->setTextAlignment(column, alignments_[column] | Qt::AlignVCenter);
-    return indexOfTopLevelItem(item);
+    addTopLevelItem(item);
+    return topLevelItemCount() - 1;
 }
 
 void ReportList::SetCell(int row, int column, const QString& text)

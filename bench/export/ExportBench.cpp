@@ -1,0 +1,136 @@
+// The export of a full CommentList (window offscreen, events processed per row) against the time
+// libxlsxwriter alone takes to write the same cells, in the same run.
+//
+//   QT_QPA_PLATFORM=offscreen bench_export [rows]
+
+#include "app/ApplicationState.h"
+#include "app/CommentExport.h"
+#include "app/MainWindow.h"
+#include "app/ReportList.h"
+#include "app/workbook/CommentWorkbook.h"
+#include "platform/qt/Dialogs.h"
+#include "platform/qt/WindowThread.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SaveTo final : public korvex::platform::DialogService {
+public:
+    explicit SaveTo(QString path) : path_(std::move(path)) { korvex::platform::SetDialogs(this); }
+    ~SaveTo() override { korvex::platform::SetDialogs(nullptr); }
+    korvex::platform::MessageAnswer ShowMessage(QWidget*, const QString& text, korvex::platform::MessageIcon,
+                                                korvex::platform::MessageButtons) override
+    {
+        lastMessage = text;
+        return korvex::platform::MessageAnswer::Ok;
+    }
+    QString AskOpenFile(QWidget*, const QString&) override { return {}; }
+    QString AskSaveFile(QWidget*, const QString&) override { return path_; }
+    void OpenAddress(const QString&) override {}
+    QString lastMessage;
+
+private:
+    QString path_;
+};
+
+std::vector<std::string> MakeRow(int i)
+{
+    const std::string n = std::to_string(i + 1);
+    return {n,
+            "样例用户" + n,
+            std::to_string(100000000000000LL + i * 7919LL),
+            i % 3 == 0 ? "IP属地：浙江" : "IP属地：北京",
+            "MS4wLjABAAAA" + std::string(30, 'x') + n,
+            "样例评论" + n + "：今天去杭州西湖玩，拍得真好😀👍 订单号 12345678901234567890",
+            "2024-03-09 16:" + std::to_string(10 + i % 50) + ":" + std::to_string(10 + i % 49)};
+}
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double LibxlsxwriterAlone(const std::string& path, const std::vector<std::vector<std::string>>& rows)
+{
+    const auto start = Clock::now();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* text = workbook_add_format(workbook);
+    format_set_num_format(text, "@");
+    const auto& header = korvex::app::CommentWorkbookHeader();
+    for (std::size_t c = 0; c < header.size(); ++c)
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c].c_str(), text);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
+                                   c == 0 ? std::to_string(r + 1).c_str() : rows[r][c].c_str(), text);
+    workbook_close(workbook);
+    return Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    korvex::platform::RegisterWindowThread();
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100'000;
+
+    QTemporaryDir folder;
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int i = 0; i < rowCount; ++i)
+        rows.push_back(MakeRow(i));
+
+    korvex::app::ApplicationState state;
+    korvex::app::MainWindow window(state);
+    for (const auto& row : rows) {
+        const int index = window.CommentList()->InsertRow();
+        for (int c = 0; c < 7; ++c)
+            window.CommentList()->SetCell(index, c, QString::fromStdString(row[c]));
+    }
+
+    const double alone = LibxlsxwriterAlone(folder.filePath("alone.xlsx").toStdString(), rows);
+
+    // Two parts of the export on their own: reading the rows' cells and processing events per row.
+    auto start = Clock::now();
+    std::size_t bytes = 0;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < 7; ++c)
+            bytes += window.CommentList()->Cell(r, c).toStdString().size();
+    const double reading = Seconds(start);
+    start = Clock::now();
+    for (int r = 0; r < rowCount; ++r)
+        QCoreApplication::processEvents();
+    const double events = Seconds(start);
+    SaveTo dialogs(folder.filePath("export.xlsx"));
+    start = Clock::now();
+    korvex::app::ExportComments(window);
+    const double exported = Seconds(start);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d rows\n", rowCount);
+    std::printf("  export from CommentList: %.2f s (%s)\n", exported, dialogs.lastMessage.toStdString().c_str());
+    std::printf("  libxlsxwriter alone:     %.2f s\n", alone);
+    std::printf("  ratio:                   %.2f\n", exported / alone);
+    std::printf("  of which, alone: reading the cells %.2f s (%zu bytes), processing events per row %.2f s\n",
+                reading, bytes, events);
+    std::printf("  peak memory of the process (window with its rows included): %ld MB\n", usage.ru_maxrss / 1024);
+    return 0;
+}
