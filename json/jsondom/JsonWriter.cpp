@@ -98,7 +98,8 @@ bool JsonWriter::Double(double value) {
 
 bool JsonWriter::RawNumber(std::string_view number) {
     if (!writer_ || !FitsLength(number) || !IsJsonNumber(number) || !writer_->CanWriteValue(false)) return false;
-    return writer_->RawNumber(number.data(), static_cast<rapidjson::SizeType>(number.size()), true);
+    // RapidJSON's own RawNumber puts the text in quotes, which makes it a string.
+    return writer_->RawValue(number.data(), number.size(), rapidjson::kNumberType);
 }
 
 bool JsonWriter::String(std::string_view text) {

@@ -1,0 +1,174 @@
+#include "json/jsondom/JsonDom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace korvex::json {
+namespace {
+
+struct ParseErrorCase {
+    const char* text;
+    int code;
+    std::int64_t offset;
+};
+
+TEST(JsonDocumentParse, ErrorsCarryCodeAndOffset) {
+    const std::vector<ParseErrorCase> cases = {
+        {"", 1, 0},                                   // empty document
+        {"   ", 1, 3},                                //
+        {"{\"a\":1} x", 2, 8},                        // root not singular
+        {"[1,]", 3, 3},                               // value invalid
+        {"{", 4, 1},                                  // object misses a name
+        {"{\"a\" 1}", 5, 5},                          // object misses a colon
+        {"{\"a\":1 \"b\":2}", 6, 7},                  // object misses a comma
+        {"[1 2]", 7, 3},                              // array misses a comma
+        {"\"\\ud800x\"", 9, 1},                       // lone high surrogate
+        {"\"\\q\"", 10, 1},                           // invalid escape
+        {"\"abc", 11, 4},                             // missing quotation mark
+        {"1.", 14, 2},                                // number misses its fraction
+    };
+    for (const ParseErrorCase& c : cases) {
+        JsonDocument document;
+        EXPECT_FALSE(document.Parse(c.text)) << c.text;
+        EXPECT_EQ(document.GetParseError(), c.code) << c.text;
+        EXPECT_EQ(document.GetErrorOffset(), c.offset) << c.text;
+    }
+}
+
+TEST(JsonDocumentParse, SuccessAndFailureKeepTheRightContent) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse("{\"id\":7,\"result\":{}}"));
+    EXPECT_EQ(document.GetParseError(), 0);
+    EXPECT_EQ(document.GetErrorOffset(), 0);
+    EXPECT_FALSE(document.Parse("{\"id\":"));
+    EXPECT_EQ(document.GetParseError(), 3);
+    EXPECT_EQ(document.FindMember("id").GetInt(), 7) << "a failed parse leaves the earlier content";
+    ASSERT_TRUE(document.Parse("[1]"));
+    EXPECT_EQ(document.GetParseError(), 0);
+    EXPECT_EQ(document.ToText(), "[1]");
+
+    // The browser writes every non-ASCII character as \u escapes, emoji as surrogate pairs.
+    ASSERT_TRUE(document.Parse("\"\\u4e2d\\ud83d\\ude00<>&/\""));
+    EXPECT_EQ(document.GetString(), "\xe4\xb8\xad\xf0\x9f\x98\x80<>&/");
+
+    JsonDocument fresh;
+    ASSERT_TRUE(fresh.Create());
+    EXPECT_EQ(fresh.GetParseError(), 0);
+    EXPECT_TRUE(fresh.IsNull());
+}
+
+TEST(JsonDocumentParse, InsituKeepsItsBuffer) {
+    JsonDocument document;
+    {
+        std::string text = "{\"sessionId\":\"ABCDEF0123456789ABCDEF0123456789\",\"escaped\":\"a\\nb\"}";
+        ASSERT_TRUE(document.ParseInsitu(std::move(text)));
+    }
+    EXPECT_EQ(document.FindMember("sessionId").GetString(), "ABCDEF0123456789ABCDEF0123456789");
+    EXPECT_EQ(document.FindMember("escaped").GetString(), "a\nb");
+    EXPECT_FALSE(document.ParseInsitu("[1,"));
+    EXPECT_EQ(document.GetParseError(), 3);
+    EXPECT_EQ(document.FindMember("escaped").GetString(), "a\nb");
+}
+
+TEST(JsonDocumentOwnership, CopiesShareOneDocument) {
+    JsonDocument original;
+    ASSERT_TRUE(original.Parse("{\"a\":1}"));
+    JsonDocument copy = original;
+    EXPECT_EQ(copy.GetHandle(), original.GetHandle());
+    copy.AddMemberInt("b", 2, copy.GetAllocator());
+    EXPECT_EQ(original.ToText(), "{\"a\":1,\"b\":2}");
+
+    const JsonValue member = original.FindMember("a");
+    original.Destroy();
+    EXPECT_FALSE(original.GetHandle());
+    EXPECT_EQ(copy.ToText(), "{\"a\":1,\"b\":2}") << "the copy keeps the document alive";
+    EXPECT_EQ(member.GetInt(), 1);
+
+    JsonDocument third;
+    third.SetHandle(copy.GetSharedHandle());
+    copy = JsonDocument();
+    EXPECT_EQ(third.ToText(), "{\"a\":1,\"b\":2}");
+    ASSERT_TRUE(third.Create());
+    EXPECT_TRUE(third.IsNull()) << "create starts a new document";
+}
+
+struct PointerCase {
+    const char* pointer;
+    bool found;
+    const char* text;           // the value found, as JSON
+    std::size_t unresolvedAt;   // for a miss: the first token left unresolved
+};
+
+TEST(JsonDocumentPointer, LooksUpByRfc6901) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse(
+        "{\"id\":3,\"result\":{\"entries\":[{\"id\":\"e0\"},{\"id\":\"e1\"}],\"frameTree\":{\"frame\":{\"id\":\"F\"}}},"
+        "\"a/b\":1,\"m~n\":2,\"~1\":3,\"\":4}"));
+    const std::vector<PointerCase> cases = {
+        {"/result/frameTree/frame/id", true, "\"F\"", 0},
+        {"/result/entries/1/id", true, "\"e1\"", 0},
+        {"/result/entries/0", true, "{\"id\":\"e0\"}", 0},
+        {"/a~1b", true, "1", 0},
+        {"/m~0n", true, "2", 0},
+        {"/~01", true, "3", 0},
+        {"/", true, "4", 0},
+        {"", true, nullptr, 0},
+        {"/params/sessionId", false, nullptr, 0},
+        {"/result/missing/x", false, nullptr, 1},
+        {"/result/entries/2/id", false, nullptr, 2},
+        {"/result/entries/-", false, nullptr, 2},
+        {"/result/entries/x", false, nullptr, 2},
+        {"/id/deeper", false, nullptr, 1},
+        {"/a/b", false, nullptr, 0},
+        {"result", false, nullptr, 0},
+        {"/bad~2escape", false, nullptr, 0},
+    };
+    for (const PointerCase& c : cases) {
+        std::size_t unresolved = 99;
+        const JsonValue value = document.GetValueByPointer(c.pointer, &unresolved);
+        EXPECT_EQ(value.HasHandle(), c.found) << c.pointer;
+        if (c.found) {
+            if (c.text) {
+                EXPECT_EQ(value.ToText(), c.text) << c.pointer;
+            }
+            EXPECT_EQ(unresolved, 0u) << c.pointer;
+        } else {
+            EXPECT_EQ(value.GetString(), "") << c.pointer;
+            EXPECT_EQ(value.GetInt64(), 0) << c.pointer;
+            EXPECT_EQ(unresolved, c.unresolvedAt) << c.pointer;
+        }
+    }
+    EXPECT_EQ(document.GetValueByPointer("").GetHandle(), document.GetHandle());
+}
+
+TEST(JsonDocumentPointer, CreateMakesWhatIsMissing) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Create());
+    document.CreateValueByPointer("/method").SetString("Page.navigate", document.GetAllocator());
+    document.CreateValueByPointer("/params/url").SetString("https://a/~", document.GetAllocator());
+    document.CreateValueByPointer("/params/list/0").SetInt(1);
+    document.CreateValueByPointer("/params/list/-").SetInt(2);
+    document.CreateValueByPointer("/params/a~1b").SetBool(true);
+    EXPECT_EQ(document.ToText(),
+              "{\"method\":\"Page.navigate\",\"params\":{\"url\":\"https://a/~\",\"list\":[1,2],\"a/b\":true}}");
+    EXPECT_EQ(document.CreateValueByPointer("/params/url").GetString(), "https://a/~") << "an existing value is found";
+    EXPECT_FALSE(document.CreateValueByPointer("no-slash").HasHandle());
+}
+
+TEST(JsonDocumentPointer, DefaultIsCopiedInOnlyWhenMissing) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse("{\"present\":1}"));
+    JsonDocument defaults;
+    ASSERT_TRUE(defaults.Parse("{\"d\":\"fallback\"}"));
+    const JsonValueHandle fallback = defaults.FindMember("d").GetHandle();
+    EXPECT_EQ(document.GetValueByPointerWithDefault("/present", fallback).GetInt(), 1);
+    EXPECT_EQ(document.GetValueByPointerWithDefault("/new/x", fallback).GetString(), "fallback");
+    defaults.Destroy();
+    EXPECT_EQ(document.ToText(), "{\"present\":1,\"new\":{\"x\":\"fallback\"}}");
+    EXPECT_FALSE(document.GetValueByPointerWithDefault("/y", nullptr).HasHandle());
+}
+
+}  // namespace
+}  // namespace korvex::json
