@@ -1,0 +1,124 @@
+// Times Call against a headless Chromium: sequential calls on one connection next to the same calls
+// through a bare blocking WebSocket client (the floor), and the throughput of threads calling at
+// once on one connection.
+#include "bench/cdp/FloorClient.h"
+#include "devtools/cdp/Automation.h"
+#include "devtools/cdp/CdpConnection.h"
+#include "tests/devtools/support/HeadlessChromium.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace korvex::devtools;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kCommand[] = R"({"method":"Runtime.evaluate","params":{"expression":"1+1"}})";
+constexpr int kWarmUpCalls = 300;
+constexpr int kSequentialCalls = 2000;
+constexpr int kBlock = 250;
+constexpr int kThreads = 8;
+constexpr int kCallsPerThread = 1000;
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+};
+
+Figures Summarise(std::vector<double> microseconds)
+{
+    std::sort(microseconds.begin(), microseconds.end());
+    auto at = [&](double share) { return microseconds[static_cast<std::size_t>(share * (microseconds.size() - 1))]; };
+    return Figures{at(0.5), at(0.9)};
+}
+
+double TimeOne(const std::function<bool()>& call, int& failures)
+{
+    const auto start = Clock::now();
+    if (!call())
+        ++failures;
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+// Arguments: agent worker threads and pool threads (default: the program's own settings, 200 and 100).
+int main(int argc, char** argv)
+{
+    korvex::devtools::testing::HeadlessChromium chromium;
+    if (!chromium.Started()) {
+        std::fprintf(stderr, "Chromium did not start\n");
+        return 1;
+    }
+    const std::string path = chromium.FindPagePath("about:blank");
+    AutomationSettings settings;
+    settings.agentWorkers = argc > 1 ? std::atoi(argv[1]) : 0;
+    settings.poolThreads = argc > 2 ? std::atoi(argv[2]) : 0;
+    InitAutomation(settings);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(chromium.Port()) + path;
+    const ConnectionId connection = OpenConnection("127.0.0.1", chromium.Port(), path, url);
+    FloorClient floor("127.0.0.1", chromium.Port(), path);
+    if (connection == 0 || !floor.Connected()) {
+        std::fprintf(stderr, "could not open the page's connections\n");
+        return 1;
+    }
+
+    int failures = 0;
+    auto ours = [&] { return Call(connection, kCommand, connection).code == kCallReplied; };
+    auto bare = [&] { return !floor.Call(kCommand).empty(); };
+    for (int i = 0; i < kWarmUpCalls; ++i) {
+        TimeOne(ours, failures);
+        TimeOne(bare, failures);
+    }
+
+    // Alternating blocks, so that both clients see the same state of a shared machine.
+    std::vector<double> oursTimes;
+    std::vector<double> floorTimes;
+    for (int done = 0; done < kSequentialCalls; done += kBlock) {
+        for (int i = 0; i < kBlock; ++i)
+            floorTimes.push_back(TimeOne(bare, failures));
+        for (int i = 0; i < kBlock; ++i)
+            oursTimes.push_back(TimeOne(ours, failures));
+    }
+    const Figures call = Summarise(oursTimes);
+    const Figures bareFigures = Summarise(floorTimes);
+
+    std::atomic<int> concurrentFailures{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kCallsPerThread; ++i)
+                if (Call(connection, kCommand, connection).code != kCallReplied)
+                    ++concurrentFailures;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::printf("agent workers %s, pool threads %s\n", argc > 1 ? argv[1] : "200 (default)",
+                argc > 2 ? argv[2] : "100 (default)");
+    std::printf("Runtime.evaluate \"1+1\", %d sequential calls each, after %d warm-up calls\n", kSequentialCalls,
+                kWarmUpCalls);
+    std::printf("  Call:                  median %7.1f us   p90 %7.1f us\n", call.median, call.p90);
+    std::printf("  blocking floor client: median %7.1f us   p90 %7.1f us\n", bareFigures.median, bareFigures.p90);
+    std::printf("  median ratio Call / floor: %.3f (goal <= 1.1)\n", call.median / bareFigures.median);
+    std::printf("%d threads x %d calls on one connection: %.0f calls/s (goal >= 10000)\n", kThreads, kCallsPerThread,
+                kThreads * kCallsPerThread / seconds);
+    const auto pipelineStart = Clock::now();
+    const bool pipelined = floor.Pipeline(kCommand, kThreads * kCallsPerThread);
+    const double pipelineSeconds = std::chrono::duration<double>(Clock::now() - pipelineStart).count();
+    if (pipelined)
+        std::printf("  for reference, %d commands written back to back by the floor client: %.0f replies/s\n",
+                    kThreads * kCallsPerThread, kThreads * kCallsPerThread / pipelineSeconds);
+    std::printf("failed calls: %d sequential, %d concurrent\n", failures, concurrentFailures.load());
+    CloseConnection(path);
+    return failures + concurrentFailures.load() == 0 ? 0 : 1;
+}
