@@ -25,6 +25,8 @@ public:
             dropped.swap(tasks_);
         }
         wake_.notify_all();
+        // Queued tasks are destroyed now, before the wait for the running ones.
+        dropped.clear();
         for (std::thread& thread : threads_) thread.join();
     }
 
