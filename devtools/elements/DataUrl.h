@@ -1,0 +1,20 @@
+#pragma once
+
+#include "devtools/elements/ElementTypes.h"
+
+#include <optional>
+#include <string_view>
+
+namespace korvex::devtools {
+
+// Standard base64 (with or without "=" padding; line breaks and blanks are skipped). nullopt when
+// the text holds any other character or ends in the middle of a byte.
+std::optional<ImageBytes> DecodeBase64(std::string_view text);
+
+// Whether `url` is a base64 image data URL ("data:image/<type>[;parameters];base64,<data>").
+bool IsImageDataUrl(std::string_view url);
+
+// The decoded bytes of a base64 image data URL; empty for anything else.
+ImageBytes ImageDataUrlBytes(std::string_view url);
+
+}  // namespace korvex::devtools

@@ -1,0 +1,219 @@
+#include "tests/devtools/elements/support/ElementFixtures.h"
+
+#include "devtools/cdp/Automation.h"
+#include "devtools/elements/DataUrl.h"
+#include "devtools/page/DevToolsBrowser.h"
+#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/page/support/LocalServer.h"
+#include "tools/sampleservice/ProfilePage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvex::devtools::testing {
+
+namespace {
+
+constexpr const char* kPixelPngBase64 =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQv8BD/kD/YURmXYAAAAASUVORK5CYII=";
+
+constexpr const char* kElementsPage = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>Elements</title></head>
+<body style="margin:0;height:3000px">
+<div id="list"><span class="item">one</span><span class="item">two</span><span class="item">three &amp; <b>bold</b></span></div>
+<p id="single" title="it's">single quote</p>
+<p id="double" title='say "hi"'>double quote</p>
+<p id="a:b">colon id</p>
+<p id="region">IP属地：浙江</p>
+<div id="empty"></div>
+<input id="name" value="start">
+<input id="box" type="checkbox">
+<select id="choice"><option>a</option><option selected>b</option><option>c</option></select>
+<div id="target" data-kind="plain">target text</div>
+<button id="button" onclick="window.clicks=(window.clicks||0)+1;throw new Error('handler')">press</button>
+<div id="scroller" style="width:100px;height:80px;overflow:hidden"><div style="width:400px;height:300px"></div></div>
+<div id="box10" style="position:absolute;left:10px;top:20px;width:30px;height:40px"></div>
+<img id="pic" src="/pixel.png">
+<img id="inline" src="data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQv8BD/kD/YURmXYAAAAASUVORK5CYII=">
+<img id="nosrc">
+<div id="bg" style="background-image:url('/pixel.png');width:2px;height:1px"></div>
+<div id="inlinebg" style="background-image:url('data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQv8BD/kD/YURmXYAAAAASUVORK5CYII=')"></div>
+<canvas id="canvas" width="4" height="3"></canvas>
+<script>
+var c = document.getElementById('canvas').getContext('2d');
+c.fillStyle = '#00ff00';
+c.fillRect(0, 0, 4, 3);
+</script>
+</body></html>
+)html";
+
+constexpr const char* kInnerPage = R"html(<!doctype html>
+<html><body style="margin:0">
+<div id="spot" style="position:absolute;left:10px;top:20px;width:5px;height:5px">spot</div>
+</body></html>
+)html";
+
+// Every read of canvasnode.toDataURL is counted and answered with an empty picture.
+constexpr const char* kCanvasCountPage = R"html(<!doctype html>
+<html><body>
+<img id="pic" src="/pixel.png">
+<script>
+window.canvasReads = 0;
+Object.defineProperty(window, 'canvasnode', {
+  configurable: true,
+  get: function() { return window.countedCanvas; },
+  set: function(canvas) {
+    canvas.toDataURL = function() { window.canvasReads++; return 'data:,'; };
+    window.countedCanvas = canvas;
+  }
+});
+</script>
+</body></html>
+)html";
+
+void SendHtml(httplib::Response& response, const std::string& html)
+{
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(html, "text/html; charset=utf-8");
+}
+
+struct Fixtures {
+    LocalServer server;
+    std::unique_ptr<HeadlessBrowser> browser;
+    ImageBytes pixel;
+};
+
+Fixtures* fixtures = nullptr;
+
+void AddRoutes(Fixtures& f)
+{
+    httplib::Server& routes = f.server.Routes();
+    routes.Get("/elements.html",
+               [](const httplib::Request&, httplib::Response& response) { SendHtml(response, kElementsPage); });
+    routes.Get("/inner.html",
+               [](const httplib::Request&, httplib::Response& response) { SendHtml(response, kInnerPage); });
+    routes.Get("/canvas-count.html",
+               [](const httplib::Request&, httplib::Response& response) { SendHtml(response, kCanvasCountPage); });
+    routes.Get("/outer.html", [](const httplib::Request& request, httplib::Response& response) {
+        SendHtml(response, "<!doctype html><html><body style=\"margin:0\">"
+                           "<iframe id=\"frame\" src=\"" + request.get_param_value("inner") + "\" "
+                           "style=\"position:absolute;left:100px;top:50px;border:0;width:300px;height:200px\">"
+                           "</iframe></body></html>");
+    });
+    routes.Get(R"(/profile/([^/]+))", [](const httplib::Request& request, httplib::Response& response) {
+        SendHtml(response, sampleservice::ProfilePageHtml(request.matches[1].str()));
+    });
+    routes.Get("/pixel.png", [&f](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(f.pixel.begin(), f.pixel.end()), "image/png");
+    });
+}
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        AutomationSettings settings;
+        settings.debuggerOff = true;
+        settings.poolThreads = 8;
+        settings.agentWorkers = 4;
+        InitAutomation(settings);
+        fixtures = new Fixtures;
+        fixtures->pixel = DecodeBase64(kPixelPngBase64).value_or(ImageBytes{});
+        AddRoutes(*fixtures);
+        fixtures->server.Start();
+        fixtures->browser = std::make_unique<HeadlessBrowser>();
+    }
+
+    void TearDown() override
+    {
+        fixtures->browser.reset();
+        fixtures->server.Stop();
+        delete fixtures;
+        fixtures = nullptr;
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const registered = ::testing::AddGlobalTestEnvironment(new Environment);
+
+DevToolsBrowser Browser()
+{
+    DevToolsBrowser browser;
+    browser.SetPort(fixtures->browser->Port(), kTransportFetch);
+    return browser;
+}
+
+}  // namespace
+
+bool ElementFixtures::Ready()
+{
+    return fixtures != nullptr && fixtures->server.Port() > 0 && fixtures->browser && fixtures->browser->Started() &&
+           !fixtures->pixel.empty();
+}
+
+std::string ElementFixtures::Url(const std::string& path)
+{
+    return "http://127.0.0.1:" + std::to_string(fixtures->server.Port()) + path;
+}
+
+std::string ElementFixtures::CrossSiteUrl(const std::string& path)
+{
+    return "http://localhost:" + std::to_string(fixtures->server.Port()) + path;
+}
+
+const ImageBytes& ElementFixtures::PixelPng()
+{
+    return fixtures->pixel;
+}
+
+OpenedPage::OpenedPage(const std::string& url)
+{
+    id_ = Browser().NewTarget(url, page_);
+    if (id_.empty())
+        return;
+    // The target first shows an empty document that is complete too; wait for the address itself.
+    ready_ = WaitUntil([&] {
+        EvaluationResult result;
+        return page_.Evaluate("document.readyState+' '+location.href", {}, &result) &&
+               result.stringValue == "complete " + url;
+    });
+}
+
+OpenedPage::~OpenedPage()
+{
+    if (id_.empty())
+        return;
+    page_.Disconnect();
+    const DevToolsBrowser browser = Browser();
+    // A close that arrives while a navigation is being committed can be lost; ask again now and then.
+    int round = 0;
+    WaitUntil([&] {
+        if (round++ % 50 == 0)
+            browser.CloseTarget(id_);
+        bool found = false;
+        browser.FindPageById(id_, found);
+        return !found;
+    });
+}
+
+std::string OpenedPage::FrameContext(const std::string& urlPart)
+{
+    std::string contextKey;
+    WaitUntil([&] {
+        FrameList list;
+        page_.GetFrameList(list);
+        for (const FrameRecord& frame : page_.frames) {
+            if (frame.parentKey.empty() || frame.url.find(urlPart) == std::string::npos || frame.contextKey.empty())
+                continue;
+            EvaluationResult result;
+            if (page_.Evaluate("document.readyState", frame.contextKey, &result) && result.stringValue == "complete") {
+                contextKey = frame.contextKey;
+                return true;
+            }
+        }
+        return false;
+    });
+    return contextKey;
+}
+
+}  // namespace korvex::devtools::testing

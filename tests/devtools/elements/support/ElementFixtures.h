@@ -1,0 +1,63 @@
+#pragma once
+
+#include "devtools/elements/ElementTypes.h"
+#include "devtools/page/DevToolsPage.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace korvex::devtools::testing {
+
+// One headless browser and one fixture server for the whole test binary. Fixture pages:
+//   /elements.html      elements of every kind the element operations read and change (body
+//                       margin 0, 3000 px tall)
+//   /outer.html?inner=U an iframe at (100, 50) showing U (an address)
+//   /inner.html         #spot at (10, 20)
+//   /profile/<sec_uid>  the sample data service's profile page for that commenter
+//   /canvas-count.html  counts how often canvasnode is read, answering "data:," every time
+//   /pixel.png          a 2x1 PNG (PixelPng)
+class ElementFixtures {
+public:
+    static bool Ready();
+    // "http://127.0.0.1:<port>" + path; the cross-site form uses "localhost".
+    static std::string Url(const std::string& path);
+    static std::string CrossSiteUrl(const std::string& path);
+    static const ImageBytes& PixelPng();
+};
+
+// A page target opened at `url` for one test, connected and showing that address completely, and
+// closed when the test ends.
+class OpenedPage {
+public:
+    explicit OpenedPage(const std::string& url);
+    ~OpenedPage();
+    OpenedPage(const OpenedPage&) = delete;
+    OpenedPage& operator=(const OpenedPage&) = delete;
+
+    bool Ready() const { return ready_; }
+    DevToolsPage& Page() { return page_; }
+    // The context key of the inner frame whose address contains `urlPart`, once that frame has loaded;
+    // page.frames is then current. Empty when it does not appear in time.
+    std::string FrameContext(const std::string& urlPart);
+
+private:
+    std::string id_;
+    DevToolsPage page_;
+    bool ready_ = false;
+};
+
+// Waits (generously bounded) until `ready` holds.
+template <typename Predicate>
+bool WaitUntil(Predicate ready, std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace korvex::devtools::testing
