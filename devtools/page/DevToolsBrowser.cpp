@@ -1,0 +1,269 @@
+#include "devtools/page/DevToolsBrowser.h"
+
+#include "devtools/cdp/Automation.h"
+#include "devtools/page/DevToolsEndpoints.h"
+#include "json/jsondom/JsonDocument.h"
+#include "platform/core/Pause.h"
+#include "platform/core/Worker.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace korvex::devtools {
+
+namespace {
+
+constexpr int kDefaultTargetWaitMs = 20000;
+constexpr int kTargetPollMs = 1000;
+constexpr int kCloseChecks = 10;
+constexpr int kCloseCheckPauseMs = 500;
+
+// The elements of a "/json/list" body; false when it is not a JSON array.
+bool ParseTargets(const std::string& body, json::JsonDocument& targets)
+{
+    return !body.empty() && targets.Parse(body) && targets.IsArray();
+}
+
+bool IsPage(const json::JsonValue& target)
+{
+    return target.FindMember("type").GetString() == "page";
+}
+
+DevToolsPage AttachedPage(const json::JsonValue& target)
+{
+    DevToolsPage page;
+    page.AttachByWebSocketUrl(target.FindMember("webSocketDebuggerUrl").GetString());
+    return page;
+}
+
+// A text appended to an endpoint path must not end the request line or start another request.
+bool IsSafeUrlPart(std::string_view text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F;
+    });
+}
+
+// A target id names one target; it cannot lead the request to another endpoint.
+bool IsSafeTargetId(std::string_view id)
+{
+    return IsSafeUrlPart(id) && id.find_first_of("/?#%") == std::string_view::npos;
+}
+
+}  // namespace
+
+void DevToolsBrowser::SetPort(int newPort, int newTransport)
+{
+    if (newPort <= 0)
+        return;
+    port = newPort;
+    baseUrl = "http://127.0.0.1:" + std::to_string(newPort);
+    transport = newTransport;
+}
+
+std::string DevToolsBrowser::Get(const std::string& path) const
+{
+    return baseUrl.empty() ? std::string() : DevToolsHttpGet(baseUrl + path, transport);
+}
+
+BrowserVersionInfo DevToolsBrowser::GetVersionInfo() const
+{
+    return baseUrl.empty() ? BrowserVersionInfo{} : FetchBrowserVersion(baseUrl, transport);
+}
+
+int DevToolsBrowser::CountPageTargets() const
+{
+    json::JsonDocument targets;
+    if (!ParseTargets(Get("/json/list"), targets))
+        return 0;
+    int count = 0;
+    for (std::size_t i = 0; i < targets.GetSize(); ++i)
+        count += IsPage(targets.GetAt(i)) ? 1 : 0;
+    return count;
+}
+
+bool DevToolsBrowser::WaitForPageTarget(int timeoutMs) const
+{
+    if (baseUrl.empty())
+        return false;
+    const std::int64_t limit = timeoutMs > 0 ? timeoutMs : kDefaultTargetWaitMs;
+    const std::int64_t start = MillisecondClock();
+    int count = 0;
+    while (MillisecondClock() - start < limit && !platform::StopRequested()) {
+        count = CountPageTargets();
+        if (count > 0)
+            break;
+        platform::Pause(kTargetPollMs);
+    }
+    return count > 0;
+}
+
+int DevToolsBrowser::ListTargets(std::vector<DevToolsPage>& pages) const
+{
+    if (baseUrl.empty())
+        return 0;
+    const std::string body = Get("/json/list");
+    if (body.empty())
+        return static_cast<int>(pages.size());
+    json::JsonDocument targets;
+    if (!targets.Parse(body) || !targets.IsArray()) {
+        for (DevToolsPage& page : pages)
+            page.Disconnect();
+        pages.clear();
+        return 0;
+    }
+    std::vector<std::string> wanted;
+    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
+        const json::JsonValue target = targets.GetAt(i);
+        if (IsPage(target))
+            wanted.push_back(target.FindMember("webSocketDebuggerUrl").GetString());
+    }
+    for (std::size_t i = pages.size(); i-- > 0;) {
+        DevToolsPage& page = pages[i];
+        auto match = wanted.end();
+        if (!page.targetId.empty()) {
+            for (auto it = wanted.end(); it != wanted.begin();) {
+                --it;
+                if (TextAfter(*it, "tools/page/") == page.targetId) {
+                    match = it;
+                    break;
+                }
+            }
+        }
+        if (match != wanted.end()) {
+            wanted.erase(match);
+        } else {
+            page.Disconnect();
+            pages.erase(pages.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (const std::string& webSocketUrl : wanted) {
+        pages.emplace_back();
+        pages.back().AttachByWebSocketUrl(webSocketUrl);
+    }
+    return static_cast<int>(pages.size());
+}
+
+bool DevToolsBrowser::GetFirstPage(DevToolsPage& page) const
+{
+    if (baseUrl.empty())
+        return false;
+    return GetFirstPageCounted(page) > 0;
+}
+
+int DevToolsBrowser::GetFirstPageCounted(DevToolsPage& page) const
+{
+    std::vector<DevToolsPage> pages;
+    ListTargets(pages);
+    page = pages.empty() ? DevToolsPage{} : pages.front();
+    return static_cast<int>(pages.size());
+}
+
+DevToolsPage DevToolsBrowser::FindPageByUrlAndTitle(const std::string& urlPart, const std::string& titlePart,
+                                                    bool& found) const
+{
+    found = false;
+    json::JsonDocument targets;
+    if (!ParseTargets(Get("/json/list"), targets))
+        return {};
+    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
+        const json::JsonValue target = targets.GetAt(i);
+        if (IsPage(target) && target.FindMember("url").GetString().find(urlPart) != std::string::npos &&
+            target.FindMember("title").GetString().find(titlePart) != std::string::npos) {
+            found = true;
+            return AttachedPage(target);
+        }
+    }
+    return {};
+}
+
+DevToolsPage DevToolsBrowser::FindPageById(const std::string& id, bool& found) const
+{
+    found = false;
+    json::JsonDocument targets;
+    if (!ParseTargets(Get("/json/list"), targets))
+        return {};
+    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
+        const json::JsonValue target = targets.GetAt(i);
+        if (IsPage(target) && target.FindMember("id").GetString() == id) {
+            found = true;
+            return AttachedPage(target);
+        }
+    }
+    return {};
+}
+
+int DevToolsBrowser::ListPageIds(std::vector<std::string>& ids) const
+{
+    ids.clear();
+    json::JsonDocument targets;
+    if (!ParseTargets(Get("/json/list"), targets))
+        return 0;
+    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
+        const json::JsonValue target = targets.GetAt(i);
+        if (IsPage(target))
+            ids.push_back(target.FindMember("id").GetString());
+    }
+    return static_cast<int>(ids.size());
+}
+
+std::string DevToolsBrowser::NewTarget(const std::string& url, DevToolsPage& page) const
+{
+    if (baseUrl.empty() || !IsSafeUrlPart(url))
+        return {};
+    // The browser opens targets only for PUT; it refuses GET with 405.
+    const std::string body = DevToolsHttpPut(baseUrl + (url.empty() ? "/json/new" : "/json/new?" + url), transport);
+    json::JsonDocument target;
+    if (body.empty() || !target.Parse(body) || !target.IsObject())
+        return {};
+    page = AttachedPage(target);
+    return target.FindMember("id").GetString();
+}
+
+void DevToolsBrowser::ActivateTarget(const std::string& id) const
+{
+    if (IsSafeTargetId(id))
+        Get("/json/activate/" + id);
+}
+
+void DevToolsBrowser::CloseTarget(const std::string& id) const
+{
+    if (IsSafeTargetId(id))
+        Get("/json/close/" + id);
+}
+
+void DevToolsBrowser::CloseFirstTarget() const
+{
+    std::vector<DevToolsPage> pages;
+    if (ListTargets(pages) > 1) {
+        CloseTarget(pages.front().targetId);
+        pages.front().Disconnect();
+    }
+}
+
+void DevToolsBrowser::CloseExtraTargets() const
+{
+    std::vector<DevToolsPage> pages;
+    ListTargets(pages);
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        CloseTarget(pages[i].targetId);
+        pages[i].Disconnect();
+    }
+}
+
+bool DevToolsBrowser::CloseBrowser() const
+{
+    DevToolsPage page;
+    if (!GetFirstPage(page) || page.RunLiteral(R"({"method":"Browser.close"})").code != kCallReplied)
+        return false;
+    for (int check = 0; check < kCloseChecks && !platform::StopRequested(); ++check) {
+        platform::Pause(kCloseCheckPauseMs);
+        DevToolsPage scratch;
+        if (!GetFirstPage(scratch))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace korvex::devtools
