@@ -70,7 +70,8 @@ void WebSocketConnection::OnConnected(const error_code& error) {
     if (error) return Finish(CloseReason::Failed);
     // From here the WebSocket stream keeps its own time-outs.
     beast::get_lowest_layer(stream_).expires_never();
-    beast::get_lowest_layer(stream_).socket().set_option(asio::ip::tcp::no_delay(true));
+    error_code ignored;
+    beast::get_lowest_layer(stream_).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     connected_ = true;
     if (events_.HandShake(id_) == HandlerResult::Close) return Finish(CloseReason::Requested);
     handShakeDone_ = true;
