@@ -115,7 +115,8 @@ std::string UpperCase(std::string text)
 }
 
 // Runs the transfer on a multi handle, so that a stop request or a silent server ends it at once.
-bool Perform(CURL* easy, Transfer& transfer, long idleTimeoutMs)
+// Until the connection is known to be up, the connect time-out counts on top of the idle one.
+bool Perform(CURL* easy, Transfer& transfer, long connectTimeoutMs, long idleTimeoutMs)
 {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
@@ -142,9 +143,10 @@ bool Perform(CURL* easy, Transfer& transfer, long idleTimeoutMs)
                 connected = true;
                 transfer.lastActivity = Clock::now();
             }
-        } else if (Clock::now() - transfer.lastActivity > std::chrono::milliseconds(idleTimeoutMs)) {
-            break;
         }
+        const long silentLimitMs = connected ? idleTimeoutMs : connectTimeoutMs + idleTimeoutMs;
+        if (Clock::now() - transfer.lastActivity > std::chrono::milliseconds(silentLimitMs))
+            break;
         curl_multi_poll(multi.get(), nullptr, 0, kPollStepMs, nullptr);
         platform::ProcessWindowEvents();
     }
@@ -221,7 +223,7 @@ std::string WinHttpFetch(const std::string& url, const WinHttpFetchOptions& opti
     }
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
-    if (!Perform(handle, transfer, idleTimeoutMs))
+    if (!Perform(handle, transfer, connectTimeoutMs, idleTimeoutMs))
         return {};
     return std::move(transfer.body);
 }
