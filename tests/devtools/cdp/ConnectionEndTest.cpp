@@ -118,4 +118,15 @@ TEST(ConnectionOpen, NobodyListeningFailsWithoutLeavingTheConnectionBehind)
     EXPECT_EQ(OpenConnection("", port, PagePath("gone"), "ws://x"), 0);
 }
 
+TEST(ConnectionOpen, ARefusedUpgradeFailsAtOnceWithoutLeavingTheConnectionBehind)
+{
+    StartAutomation(kReplyTimeoutMs);
+    FakeBrowser browser;
+    browser.RejectUpgrades();
+    const auto since = Clock::now();
+    EXPECT_EQ(OpenPage(browser, "refused").connectionId, 0);
+    EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(5000)) << "no need to wait out the upgrade limit";
+    EXPECT_EQ(FindConnection(PagePath("refused")).connectionId, 0);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <boost/beast/websocket.hpp>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -51,6 +52,7 @@ struct FakeBrowser::Impl {
         websocket::stream<tcp::socket> ws;
         beast::flat_buffer buffer;
         http::request<http::string_body> request;
+        http::response<http::string_body> refusal;
         std::deque<Outgoing> queue;
         bool writing = false;
         bool open = false;
@@ -65,6 +67,18 @@ struct FakeBrowser::Impl {
         {
             if (error)
                 return owner.MarkClosed(number);
+            if (owner.rejectUpgrades.load()) {
+                refusal.result(http::status::forbidden);
+                refusal.version(11);
+                refusal.body() = "Forbidden";
+                refusal.prepare_payload();
+                http::async_write(ws.next_layer(), refusal, [self = shared_from_this()](beast::error_code, std::size_t) {
+                    beast::error_code ignored;
+                    self->ws.next_layer().close(ignored);
+                    self->owner.MarkClosed(self->number);
+                });
+                return;
+            }
             Upgrade upgrade;
             upgrade.target = std::string(request.target());
             for (const auto& field : request)
@@ -131,6 +145,7 @@ struct FakeBrowser::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     Responder responder = AnswerEmptyResult;
+    std::atomic<bool> rejectUpgrades{false};
     std::vector<std::shared_ptr<Session>> sessions;
     std::map<int, std::vector<std::string>> received;
     std::vector<Upgrade> upgrades;
@@ -221,6 +236,11 @@ FakeBrowser::~FakeBrowser() = default;
 std::uint16_t FakeBrowser::Port() const
 {
     return impl_->acceptor.local_endpoint().port();
+}
+
+void FakeBrowser::RejectUpgrades()
+{
+    impl_->rejectUpgrades.store(true);
 }
 
 void FakeBrowser::SetResponder(Responder responder)

@@ -24,6 +24,9 @@ public:
 
     std::uint16_t Port() const;
 
+    // From now on upgrade requests are answered "403 Forbidden", as the browser answers one with an Origin.
+    void RejectUpgrades();
+
     // The default responder answers every command with {"id":N,"result":{}}.
     void SetResponder(Responder responder);
 
