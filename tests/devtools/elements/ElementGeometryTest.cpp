@@ -112,11 +112,28 @@ TEST_F(ElementGeometryTest, PagePositionAddsTheIframeOffset)
             ExpectPoint(GetElementPagePosition(page, spot, 0, context, true), 110.0, 70.0);
             ExpectPoint(GetElementPagePosition(page, css ? "#missing" : "//nothing", 0, context), -1.0, -1.0);
         }
-        // The page's own message handler stays in place.
+        // An iframe partly scrolled out of view has a negative offset.
         UseCssSelectors(page, true);
+        ASSERT_TRUE(ScrollElementTo(page, 0, 100));
+        ExpectPoint(GetElementPagePosition(page, "#spot", 0, context), 110.0, -30.0);
+        ASSERT_TRUE(ScrollElementTo(page, 0, 0));
+        // The page's own message handler stays in place.
         EvaluationResult result;
         ASSERT_TRUE(page.Evaluate("typeof window.onmessage + ',' + (window.onmessage === null)", context, &result));
         EXPECT_EQ(result.stringValue, "object,true");
+    }
+}
+
+TEST_F(ElementGeometryTest, PagePositionThroughNestedFrames)
+{
+    for (const FrameCase c : {FrameCase{"same origin", false}, FrameCase{"cross site", true}}) {
+        SCOPED_TRACE(c.name);
+        OpenedPage opened(ElementFixtures::Url(c.crossSite ? "/nested.html?site=cross" : "/nested.html?site=same"));
+        ASSERT_TRUE(opened.Ready());
+        DevToolsPage& page = opened.Page();
+        const std::string context = opened.FrameContext("/inner.html");
+        ASSERT_FALSE(context.empty());
+        ExpectPoint(GetElementPagePosition(page, "#spot", 0, context), 210.0, 120.0);
     }
 }
 

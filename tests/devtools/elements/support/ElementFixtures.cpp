@@ -99,6 +99,15 @@ void AddRoutes(Fixtures& f)
         SendHtml(response, "<!doctype html><html><body style=\"margin:0\">"
                            "<iframe id=\"frame\" src=\"" + request.get_param_value("inner") + "\" "
                            "style=\"position:absolute;left:100px;top:50px;border:0;width:300px;height:200px\">"
+                           "</iframe><div style=\"height:3000px\"></div></body></html>");
+    });
+    routes.Get("/nested.html", [&f](const httplib::Request& request, httplib::Response& response) {
+        const std::string host = request.get_param_value("site") == "cross" ? "localhost" : "127.0.0.1";
+        const std::string middle =
+            "http://" + host + ":" + std::to_string(f.server.Port()) + "/outer.html?inner=inner.html";
+        SendHtml(response, "<!doctype html><html><body style=\"margin:0\">"
+                           "<iframe src=\"" + middle + "\" "
+                           "style=\"position:absolute;left:100px;top:50px;border:0;width:400px;height:300px\">"
                            "</iframe></body></html>");
     });
     routes.Get(R"(/profile/([^/]+))", [](const httplib::Request& request, httplib::Response& response) {
@@ -196,14 +205,14 @@ OpenedPage::~OpenedPage()
     });
 }
 
-std::string OpenedPage::FrameContext(const std::string& urlPart)
+std::string OpenedPage::FrameContext(const std::string& urlEnd)
 {
     std::string contextKey;
     WaitUntil([&] {
         FrameList list;
         page_.GetFrameList(list);
         for (const FrameRecord& frame : page_.frames) {
-            if (frame.parentKey.empty() || frame.url.find(urlPart) == std::string::npos || frame.contextKey.empty())
+            if (frame.parentKey.empty() || !frame.url.ends_with(urlEnd) || frame.contextKey.empty())
                 continue;
             EvaluationResult result;
             if (page_.Evaluate("document.readyState", frame.contextKey, &result) && result.stringValue == "complete") {

@@ -12,8 +12,10 @@ namespace korvex::devtools::testing {
 // One headless browser and one fixture server for the whole test binary. Fixture pages:
 //   /elements.html      elements of every kind the element operations read and change (body
 //                       margin 0, 3000 px tall)
-//   /outer.html?inner=U an iframe at (100, 50) showing U (an address)
+//   /outer.html?inner=U an iframe at (100, 50) showing U (an address); 3000 px tall
 //   /inner.html         #spot at (10, 20)
+//   /nested.html?site=S an iframe at (100, 50) showing /outer.html?inner=inner.html, on the same
+//                       site or (S = cross) on another
 //   /profile/<sec_uid>  the sample data service's profile page for that commenter
 //   /canvas-count.html  counts how often canvasnode is read, answering "data:," every time
 //   /pixel.png          a 2x1 PNG (PixelPng)
@@ -37,9 +39,9 @@ public:
 
     bool Ready() const { return ready_; }
     DevToolsPage& Page() { return page_; }
-    // The context key of the inner frame whose address contains `urlPart`, once that frame has loaded;
-    // page.frames is then current. Empty when it does not appear in time.
-    std::string FrameContext(const std::string& urlPart);
+    // The context key of the inner frame whose address ends with `urlEnd`, once that frame has
+    // loaded; page.frames is then current. Empty when it does not appear in time.
+    std::string FrameContext(const std::string& urlEnd);
 
 private:
     std::string id_;
