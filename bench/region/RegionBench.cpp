@@ -123,7 +123,8 @@ int main(int argc, char** argv)
         maxBeyond = std::max(maxBeyond, lookup.BeyondPausesMs());
     std::printf("region lookups: %d (after one first lookup that connects: %.1f ms, %.1f ms beyond pauses)\n",
                 count, first.totalMs, first.BeyondPausesMs());
-    std::printf("median lookup:                 %8.1f ms\n", Median(lookups, [](const Lookup& l) { return l.totalMs; }));
+    std::printf("median lookup:                 %8.1f ms\n",
+                Median(lookups, [](const Lookup& l) { return l.totalMs; }));
     std::printf("median fixed pauses:           %8.1f ms\n",
                 Median(lookups, [](const Lookup& l) { return l.pauses * kPauseMs; }));
     std::printf("median beyond the pauses:      %8.1f ms  (goal < 150 ms; largest %.1f ms)\n",

@@ -12,13 +12,17 @@ namespace korvex::devtools {
 
 namespace {
 
-// Keeps the frame's last offset message. Added once per frame as a listener, so the page's own
-// window.onmessage stays in place; every call resets the stored offset.
+// Keeps the frame's last offset message and settles tamrikzuobiao666wait when one arrives. Added
+// once per frame as a listener, so the page's own window.onmessage stays in place; every call
+// resets the stored offset.
 constexpr std::string_view kListenerScript =
     "var tamrikzuobiao666xy=\"-1,-1\";\r\n"
+    "var tamrikzuobiao666arrived=null;\r\n"
+    "var tamrikzuobiao666wait=new Promise(function(done){tamrikzuobiao666arrived=done;});\r\n"
     "if(!window.tamrikzuobiao666listener){\r\n"
     "window.tamrikzuobiao666listener=function(e){\r\n"
-    "if(typeof e.data==\"string\"&&/^-?\\d+,-?\\d+,tamrik$/.test(e.data)){tamrikzuobiao666xy=e.data;}\r\n"
+    "if(typeof e.data==\"string\"&&/^-?\\d+,-?\\d+,tamrik$/.test(e.data)){\r\n"
+    "tamrikzuobiao666xy=e.data;tamrikzuobiao666arrived();}\r\n"
     "};\r\n"
     "window.addEventListener(\"message\",window.tamrikzuobiao666listener);\r\n"
     "}";
@@ -28,20 +32,19 @@ std::string PostOffsetScript(int k)
 {
     const std::string frame = "document.querySelectorAll('iframe')[" + std::to_string(k) + "]";
     return "function taptap95564(){\r\nvar n = " + frame +
-           ".getBoundingClientRect();\r\nvar x = n.left ;\r\nvar y = n.top ;\r\nx=Math.round(x);\r\ny=Math.round(y);\r\n"
-           "return x+\",\"+y+\",tamrik\";\r\n}\r\n" +
+           ".getBoundingClientRect();\r\nvar x = n.left ;\r\nvar y = n.top ;\r\n"
+           "x=Math.round(x);\r\ny=Math.round(y);\r\nreturn x+\",\"+y+\",tamrik\";\r\n}\r\n" +
            frame + ".contentWindow.postMessage(taptap95564(), '*');";
 }
 
 // The token and the stored offset of the top frame, which receives no offset.
 constexpr std::string_view kReadOffsetScript = "tamrikzuobiao666+','+tamrikzuobiao666xy;";
 
-// The same for an inner frame, waiting (at most about two seconds) for its offset message, which
-// the browser delivers asynchronously after the post.
+// The same for an inner frame once its offset message has arrived (the browser delivers it after
+// the post, asynchronously), or after five seconds without one.
 constexpr std::string_view kAwaitOffsetScript =
-    "new Promise(function(done){var start=Date.now();(function check(){"
-    "if(tamrikzuobiao666xy!=\"-1,-1\"||Date.now()-start>2000){done(tamrikzuobiao666+','+tamrikzuobiao666xy);}"
-    "else{setTimeout(check,10);}})();});";
+    "Promise.race([tamrikzuobiao666wait,new Promise(function(done){setTimeout(done,5000);})])"
+    ".then(function(){return tamrikzuobiao666+','+tamrikzuobiao666xy;});";
 
 std::optional<int> IntegerOf(std::string_view text)
 {
@@ -146,7 +149,7 @@ ElementPoint GetElementPagePosition(DevToolsPage& page, std::string_view selecto
 
     const std::string token = MakeToken();
     const std::string listener = "var tamrikzuobiao666=\"" + token + "\";\r\n" + std::string(kListenerScript);
-    // page.frames must not change while the chain points into it: nothing below reads the frames.
+    // The chain points into page.frames, which nothing below changes.
     const std::vector<const FrameRecord*> chain = FrameChain(page.frames, contextKey);
     for (const FrameRecord* frame : chain) {
         if (HasFrameContext(frame->contextKey))

@@ -117,10 +117,12 @@ TEST_F(ElementGeometryTest, PagePositionAddsTheIframeOffset)
         ASSERT_TRUE(ScrollElementTo(page, 0, 100));
         ExpectPoint(GetElementPagePosition(page, "#spot", 0, context), 110.0, -30.0);
         ASSERT_TRUE(ScrollElementTo(page, 0, 0));
-        // The page's own message handler stays in place.
+        // The page's own message handler stays in place and still hears the messages.
+        ASSERT_TRUE(page.Evaluate("window.ownSeen=0;window.onmessage=function(){window.ownSeen++;}", context));
+        ExpectPoint(GetElementPagePosition(page, "#spot", 0, context), 110.0, 70.0);
         EvaluationResult result;
-        ASSERT_TRUE(page.Evaluate("typeof window.onmessage + ',' + (window.onmessage === null)", context, &result));
-        EXPECT_EQ(result.stringValue, "object,true");
+        ASSERT_TRUE(page.Evaluate("String(window.ownSeen)", context, &result));
+        EXPECT_EQ(result.stringValue, "1");
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(ElementImagesTest, ImageBytesFromSourcesAndBackgrounds)
     for (const bool css : {true, false}) {
         SCOPED_TRACE(css ? "css" : "xpath");
         UseCssSelectors(page, css);
-        const auto at = [css](const char* id) { return css ? "#" + std::string(id) : "//*[@id='" + std::string(id) + "']"; };
+        const auto at = [css](const std::string& id) { return css ? "#" + id : "//*[@id='" + id + "']"; };
         // Data URLs are decoded in place, other addresses read from the frame's resources.
         EXPECT_EQ(GetElementImageBytes(page, false, at("inline")), pixel);
         EXPECT_EQ(GetElementImageBytes(page, true, at("inlinebg")), pixel);
