@@ -121,8 +121,10 @@ int main(int argc, char** argv)
     double maxBeyond = 0.0;
     for (const Lookup& lookup : lookups)
         maxBeyond = std::max(maxBeyond, lookup.BeyondPausesMs());
-    std::printf("region lookups: %d (after one first lookup that connects: %.1f ms, %.1f ms beyond pauses)\n",
-                count, first.totalMs, first.BeyondPausesMs());
+    std::printf("first lookup, which connects:  %8.1f ms (%.1f ms beyond pauses: Navigate %.1f ms, "
+                "IsLoadComplete %.1f ms with %d pauses, GetElementHtml %.1f ms)\n",
+                first.totalMs, first.BeyondPausesMs(), first.navigateMs, first.loadMs, first.pauses, first.htmlMs);
+    std::printf("region lookups after it:       %8d\n", count);
     std::printf("median lookup:                 %8.1f ms\n",
                 Median(lookups, [](const Lookup& l) { return l.totalMs; }));
     std::printf("median fixed pauses:           %8.1f ms\n",
