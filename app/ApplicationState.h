@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devtools/session/PageSession.h"
 #include "platform/core/Worker.h"
 
 #include <atomic>
@@ -14,6 +15,8 @@ struct ApplicationState {
     platform::WorkerHandle commentWorker;
     // The VideoList row whose comments are collected by the collection started last; -1 when none.
     std::atomic<int> collectingRow{-1};
+    // The browser's DevTools endpoints and the current page, taken in turns.
+    devtools::PageSession browser;
 };
 
 }  // namespace korvex::app

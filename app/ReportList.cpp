@@ -5,6 +5,12 @@
 
 namespace korvex::app {
 
+namespace {
+
+constexpr int kRowKeyRole = Qt::UserRole + 1;
+
+}  // namespace
+
 ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent) : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
@@ -34,10 +40,26 @@ ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* par
 int ReportList::InsertRow()
 {
     auto* item = new QTreeWidgetItem;
+    item->setData(0, kRowKeyRole, QVariant::fromValue(nextRowKey_++));
     for (int column = 0; column < alignments_.size(); ++column)
         item->setTextAlignment(column, alignments_[column] | Qt::AlignVCenter);
     addTopLevelItem(item);
     return topLevelItemCount() - 1;
+}
+
+std::uint64_t ReportList::RowKey(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->data(0, kRowKeyRole).value<std::uint64_t>() : 0;
+}
+
+int ReportList::RowOfKey(std::uint64_t key) const
+{
+    // Workers write to rows they added lately, so the search runs from the end.
+    for (int row = topLevelItemCount() - 1; row >= 0; --row)
+        if (RowKey(row) == key)
+            return row;
+    return -1;
 }
 
 void ReportList::SetCell(int row, int column, const QString& text)

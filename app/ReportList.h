@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace korvex::app {
@@ -23,6 +24,10 @@ public:
 
     // Appends an empty row and returns its index.
     int InsertRow();
+    // A key that names a row for as long as it exists, whatever is inserted or cleared meanwhile.
+    std::uint64_t RowKey(int row) const;
+    // The row a key names now; -1 once the row is gone.
+    int RowOfKey(std::uint64_t key) const;
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
     int RowCount() const;
@@ -39,6 +44,7 @@ protected:
 
 private:
     QList<Qt::Alignment> alignments_;
+    std::uint64_t nextRowKey_ = 1;
 };
 
 }  // namespace korvex::app

@@ -1,5 +1,7 @@
 #include "app/Workflows.h"
 
+#include "app/BrowserSetup.h"
+#include "app/CommentCollection.h"
 #include "app/CommentExport.h"
 #include "app/ListClearing.h"
 #include "app/MainWindow.h"
@@ -11,6 +13,10 @@ namespace korvex::app {
 void ConnectWorkflows(MainWindow& window)
 {
     MainWindow* w = &window;
+    QObject::connect(w, &MainWindow::FindBrowserClicked, w, [w] { FillBrowserPath(*w); });
+    QObject::connect(w, &MainWindow::InitialiseBrowserClicked, w, [w] { InitialiseBrowserFromWindow(*w); });
+    QObject::connect(w, &MainWindow::CollectCommentsRequested, w, [w] { StartCommentCollection(*w); });
+    QObject::connect(w, &MainWindow::StopCommentsClicked, w, [w] { StopCommentCollection(*w); });
     QObject::connect(w, &MainWindow::StartSearchClicked, w, [w] { ToggleVideoSearch(*w); });
     QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(w->VideoList()); });
     QObject::connect(w, &MainWindow::ClearVideoListClicked, w, [w] { ClearListAfterConfirmation(w->VideoList()); });

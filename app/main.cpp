@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/WindowTheme.h"
 #include "app/Workflows.h"
+#include "devtools/cdp/Automation.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/WindowThread.h"
 
@@ -11,6 +12,15 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     korvex::platform::RegisterWindowThread();
+    // Closing the window ends every wait of the window's thread too, so the program never lingers
+    // in a page wait after its window has gone.
+    std::stop_source closing;
+    korvex::platform::ScopedStopToken windowThreadStop(closing.get_token());
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, [&closing] { closing.request_stop(); });
+
+    korvex::devtools::AutomationSettings automation;
+    automation.debuggerOff = true;
+    korvex::devtools::InitAutomation(automation);
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataservice/Bytes.h"
+#include "platform/core/Utf8Text.h"
 
 #include <string>
 #include <string_view>
@@ -9,8 +10,7 @@
 // every invalid byte sequence becomes U+FFFD and everything UTF-8 can hold survives.
 namespace korvex::dataservice {
 
-// `bytes` with every ill-formed UTF-8 sequence (its maximal subpart) replaced by U+FFFD.
-std::string ValidUtf8(std::string_view bytes);
+using platform::ValidUtf8;
 
 // Text to UTF-8 bytes: the text's own bytes, validated; no terminator. An empty text gives empty bytes.
 Bytes TextToUtf8(std::string_view text);

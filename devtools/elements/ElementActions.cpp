@@ -1,7 +1,7 @@
 #include "devtools/elements/ElementActions.h"
 
 #include "devtools/elements/ElementScript.h"
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
 #include <string>
 
@@ -10,32 +10,32 @@ namespace korvex::devtools {
 bool SetElementValue(DevToolsPage& page, std::string_view value, std::string_view selector, int index,
                      std::string_view contextKey)
 {
-    return RunAction(page, ElementScript(page, selector, index, ".value=" + JsStringLiteral(value)), contextKey);
+    return RunAction(page, ElementScript(page, selector, index, ".value=" + platform::JsStringLiteral(value)), contextKey);
 }
 
 bool SetElementInnerText(DevToolsPage& page, std::string_view value, std::string_view selector, int index,
                          std::string_view contextKey)
 {
-    return RunAction(page, ElementScript(page, selector, index, ".innerText=" + JsStringLiteral(value)), contextKey);
+    return RunAction(page, ElementScript(page, selector, index, ".innerText=" + platform::JsStringLiteral(value)), contextKey);
 }
 
 bool SetElementInnerHtml(DevToolsPage& page, std::string_view value, std::string_view selector, int index,
                          std::string_view contextKey)
 {
-    return RunAction(page, ElementScript(page, selector, index, ".innerHTML=" + JsStringLiteral(value)), contextKey);
+    return RunAction(page, ElementScript(page, selector, index, ".innerHTML=" + platform::JsStringLiteral(value)), contextKey);
 }
 
 bool SetElementAttribute(DevToolsPage& page, std::string_view value, std::string_view name, std::string_view selector,
                          int index, std::string_view contextKey)
 {
-    const std::string tail = ".setAttribute(" + JsStringLiteral(name) + "," + JsStringLiteral(value) + ")";
+    const std::string tail = ".setAttribute(" + platform::JsStringLiteral(name) + "," + platform::JsStringLiteral(value) + ")";
     return RunAction(page, ElementScript(page, selector, index, tail), contextKey);
 }
 
 bool RemoveElementAttribute(DevToolsPage& page, std::string_view name, std::string_view selector, int index,
                             std::string_view contextKey)
 {
-    return RunAction(page, ElementScript(page, selector, index, ".removeAttribute(" + JsStringLiteral(name) + ")"),
+    return RunAction(page, ElementScript(page, selector, index, ".removeAttribute(" + platform::JsStringLiteral(name) + ")"),
                      contextKey);
 }
 
@@ -66,7 +66,7 @@ bool SelectElementOption(DevToolsPage& page, int optionIndex, std::string_view s
 bool DispatchElementEvent(DevToolsPage& page, std::string_view eventType, std::string_view selector, int index,
                           std::string_view contextKey)
 {
-    const std::string body = "var tamrikevent =new Event(" + JsStringLiteral(eventType) +
+    const std::string body = "var tamrikevent =new Event(" + platform::JsStringLiteral(eventType) +
                              ", {\"bubbles\":true, \"cancelable\":false});\r\n" +
                              ElementRef(page.useXPath, selector, index) + ".dispatchEvent(tamrikevent);";
     return RunAction(page, WithPrelude(page.useXPath, body), contextKey);

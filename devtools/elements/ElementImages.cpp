@@ -3,7 +3,7 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/elements/DataUrl.h"
 #include "devtools/elements/ElementScript.h"
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/core/Pause.h"
 
 #include <optional>
@@ -65,7 +65,7 @@ ImageBytes ResourceBytes(DevToolsPage& page, std::string_view address, std::stri
                                          "        var a = document.createElement('A');\r\n"
                                          "        a.href = url;\r\n        url = a.href;\r\n        return url;\r\n"
                                          "    };\r\ntamrik_zhuanhuanlujing(" +
-                                             JsStringLiteral(address) + ");",
+                                             platform::JsStringLiteral(address) + ");",
                                          contextKey);
     if (absolute.empty())
         return {};
@@ -109,9 +109,9 @@ std::string GetResourceContent(DevToolsPage& page, std::string_view frameKey, st
     PageCommand command("Page.getResourceContent");
     json::JsonWriter& params = command.Params();
     params.Key("frameId");
-    params.String(ValidUtf8(KeyFirstPart(frameKey)));
+    params.String(platform::ValidUtf8(KeyFirstPart(frameKey)));
     params.Key("url");
-    params.String(ValidUtf8(url));
+    params.String(platform::ValidUtf8(url));
     command.SetSessionId(KeySessionPart(frameKey));
     json::JsonDocument reply;
     if (!ParseReply(page.RunCommand(command), reply))

@@ -1,6 +1,6 @@
 #include "devtools/elements/ElementScript.h"
 
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -47,7 +47,7 @@ int ToInt(double value)
 
 std::string ElementListRef(bool useXPath, std::string_view selector)
 {
-    const std::string literal = JsStringLiteral(selector);
+    const std::string literal = platform::JsStringLiteral(selector);
     return useXPath ? "tamrikxpath(" + literal + ")" : "document.querySelectorAll(" + literal + ")";
 }
 

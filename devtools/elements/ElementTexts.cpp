@@ -1,7 +1,7 @@
 #include "devtools/elements/ElementTexts.h"
 
 #include "devtools/elements/ElementScript.h"
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
 namespace korvex::devtools {
 
@@ -44,7 +44,7 @@ std::string GetElementValue(DevToolsPage& page, std::string_view selector, int i
 std::string GetElementAttribute(DevToolsPage& page, std::string_view name, std::string_view selector, int index,
                                 std::string_view contextKey)
 {
-    return RunText(page, ElementScript(page, selector, index, ".getAttribute(" + JsStringLiteral(name) + ")"),
+    return RunText(page, ElementScript(page, selector, index, ".getAttribute(" + platform::JsStringLiteral(name) + ")"),
                    contextKey);
 }
 

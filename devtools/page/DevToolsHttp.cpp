@@ -1,6 +1,6 @@
 #include "devtools/page/DevToolsHttp.h"
 
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 #include "devtools/page/WinHttpFetch.h"
 #include "platform/net/PlainHttp.h"
 
@@ -49,11 +49,11 @@ std::string Request(std::string_view method, const std::string& url, int transpo
             return {};
         platform::PlainHttpResult result =
             platform::PlainHttpRequest(method, address.host, address.port, address.path, kPlainHttpTimeoutMs);
-        return result.status == 200 ? ValidUtf8(result.body) : std::string();
+        return result.status == 200 ? platform::ValidUtf8(result.body) : std::string();
     }
     WinHttpFetchOptions options;
     options.method = std::string(method);
-    return ValidUtf8(WinHttpFetch(url, options));
+    return platform::ValidUtf8(WinHttpFetch(url, options));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/page/DevToolsPage.h"
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
 #include <charconv>
 #include <optional>
@@ -46,7 +46,7 @@ bool DevToolsPage::Evaluate(std::string_view expression, std::string_view contex
     PageCommand command("Runtime.evaluate");
     json::JsonWriter& params = command.Params();
     params.Key("expression");
-    params.String(ValidUtf8(expression));
+    params.String(platform::ValidUtf8(expression));
     params.Key("objectGroup");
     params.String("");
     params.Key("includeCommandLineAPI");
@@ -87,7 +87,7 @@ std::string DevToolsPage::GetLocation()
 bool DevToolsPage::SetLocation(std::string_view address)
 {
     EvaluationResult result;
-    return Evaluate("window.location.href=" + JsStringLiteral(address), {}, &result) && !result.exceptionThrown;
+    return Evaluate("window.location.href=" + platform::JsStringLiteral(address), {}, &result) && !result.exceptionThrown;
 }
 
 std::string DevToolsPage::GetTitle()
@@ -99,7 +99,7 @@ std::string DevToolsPage::GetTitle()
 bool DevToolsPage::SetTitle(std::string_view text)
 {
     EvaluationResult result;
-    return Evaluate("document.title=" + JsStringLiteral(text), {}, &result) && !result.exceptionThrown;
+    return Evaluate("document.title=" + platform::JsStringLiteral(text), {}, &result) && !result.exceptionThrown;
 }
 
 }  // namespace korvex::devtools

@@ -1,53 +1,15 @@
 #include "json/scriptjson/Utf8Text.h"
 
+#include "platform/core/Utf8Text.h"
+
 namespace korvex::json {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Decodes one sequence at `text[at]` with the strict UTF-8 rules, except that surrogates are
-// accepted (they are checked by the caller). Returns the sequence length, 0 when invalid.
+// Strict UTF-8 except that surrogates are accepted; the caller pairs or replaces them.
 std::size_t DecodeSequence(std::string_view text, std::size_t at, char32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if (!IsContinuation(byte)) {
-            return 0;
-        }
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF) {
-        return 0;
-    }
-    return length;
+    return platform::DecodeUtf8Sequence(text, at, codePoint, true);
 }
 
 bool IsHighSurrogate(char32_t c) {
@@ -132,44 +94,6 @@ std::string ToValidUtf8(std::string_view text) {
 
 bool IsCleanUtf8(std::string_view text) {
     return CleanPrefix(text) == text.size();
-}
-
-std::string JsStringLiteral(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        switch (byte) {
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\r': out += "\\r"; continue;
-        case '\t': out += "\\t"; continue;
-        default: break;
-        }
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-            continue;
-        }
-        // U+2028 and U+2029 end a line inside a script, so a literal must not hold them raw.
-        if (byte == 0xE2 && text.substr(at + 1, 2) == "\x80\xA8") {
-            out += "\\u2028";
-            at += 2;
-            continue;
-        }
-        if (byte == 0xE2 && text.substr(at + 1, 2) == "\x80\xA9") {
-            out += "\\u2029";
-            at += 2;
-            continue;
-        }
-        out += static_cast<char>(byte);
-    }
-    out += '"';
-    return out;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

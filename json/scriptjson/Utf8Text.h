@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Utf8Text.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,7 @@ std::string ToValidUtf8(std::string_view text);
 // Whether ToValidUtf8 would hand `text` back unchanged.
 bool IsCleanUtf8(std::string_view text);
 
-// A double-quoted JavaScript string literal whose value is exactly `text` (valid UTF-8 expected):
-// quotes, backslashes, control characters and the two script line separators are escaped.
-std::string JsStringLiteral(std::string_view text);
+using platform::JsStringLiteral;
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

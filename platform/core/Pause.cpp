@@ -52,7 +52,7 @@ bool Pause(std::int64_t duration, int unit)
 
     if (IsWindowThread()) {
         WindowEventPump pump = windowPump.load();
-        for (auto now = Clock::now(); now < deadline; now = Clock::now())
+        for (auto now = Clock::now(); now < deadline && !StopRequested(); now = Clock::now())
             pump(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
         return true;
     }

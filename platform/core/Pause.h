@@ -17,8 +17,8 @@ bool IsWindowThread();
 void ProcessWindowEvents();
 
 // Waits `duration` units (0 milliseconds, 1 seconds, 2 minutes, 3 hours; other units count as
-// milliseconds). On the window's thread, window events keep being processed meanwhile; on a worker
-// the wait ends early when the worker is asked to stop. Always returns true.
+// milliseconds). On the window's thread, window events keep being processed meanwhile. The wait
+// ends early when the calling thread is asked to stop. Always returns true.
 bool Pause(std::int64_t duration, int unit = 0);
 
 }  // namespace korvex::platform

@@ -1,8 +1,8 @@
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
-namespace korvex::devtools {
+namespace korvex::platform {
 namespace {
 
 TEST(ValidUtf8Test, ReplacesEachIllFormedSequence)
@@ -45,4 +45,4 @@ TEST(JsStringLiteralTest, NothingEndsTheLiteral)
 }
 
 }  // namespace
-}  // namespace korvex::devtools
+}  // namespace korvex::platform

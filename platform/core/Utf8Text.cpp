@@ -1,70 +1,77 @@
-#include "devtools/page/TextSafety.h"
+#include "platform/core/Utf8Text.h"
 
-#include <cstdint>
-
-namespace korvex::devtools {
+namespace korvex::platform {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when it is ill-formed; `taken` receives
-// how many bytes its maximal ill-formed subpart covers (at least 1).
-std::size_t SequenceLength(std::string_view s, std::size_t i, std::size_t& taken)
+}  // namespace
+
+std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t& codePoint, bool allowSurrogates,
+                               std::size_t* maximalSubpart)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    const std::uint8_t lead = byte(i);
-    taken = 1;
-    if (lead < 0x80)
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    std::size_t covered = 1;
+    const auto fail = [&] {
+        if (maximalSubpart)
+            *maximalSubpart = covered;
+        return std::size_t{0};
+    };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        codePoint = lead;
         return 1;
+    }
     std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
+        codePoint = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
+        codePoint = lead & 0x0F;
         if (lead == 0xE0)
             low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;  // no surrogates
+        if (lead == 0xED && !allowSurrogates)
+            high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
+        codePoint = lead & 0x07;
         if (lead == 0xF0)
             low = 0x90;
         if (lead == 0xF4)
             high = 0x8F;
     } else {
-        return 0;
+        return fail();
     }
     for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= s.size())
-            return 0;
-        const std::uint8_t next = byte(i + k);
-        const std::uint8_t min = k == 1 ? low : 0x80;
-        const std::uint8_t max = k == 1 ? high : 0xBF;
-        if (next < min || next > max)
-            return 0;
-        taken = k + 1;
+        if (at + k >= text.size())
+            return fail();
+        const unsigned char next = byte(k);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return fail();
+        codePoint = (codePoint << 6) | (next & 0x3F);
+        covered = k + 1;
     }
     return length;
 }
-
-}  // namespace
 
 std::string ValidUtf8(std::string_view bytes)
 {
     std::string text;
     text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t taken = 1;
-        const std::size_t length = SequenceLength(bytes, i, taken);
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t codePoint = 0;
+        std::size_t covered = 1;
+        const std::size_t length = DecodeUtf8Sequence(bytes, at, codePoint, false, &covered);
         if (length == 0) {
             text.append(kReplacement);
-            i += taken;
+            at += covered;
         } else {
-            text.append(bytes.substr(i, length));
-            i += length;
+            text.append(bytes.substr(at, length));
+            at += length;
         }
     }
     return text;
@@ -86,7 +93,7 @@ std::string JsStringLiteral(std::string_view text)
         case '\r': literal.append("\\r"); break;
         case '\t': literal.append("\\t"); break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 literal.append("\\u00");
                 literal.push_back(kHex[c >> 4]);
                 literal.push_back(kHex[c & 0xF]);
@@ -104,4 +111,4 @@ std::string JsStringLiteral(std::string_view text)
     return literal;
 }
 
-}  // namespace korvex::devtools
+}  // namespace korvex::platform
