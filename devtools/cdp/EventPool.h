@@ -2,17 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <vector>
 
 namespace korvex::devtools {
 
 // The wake-up of one waiting call. It is armed for one call id at a time, so that a late signal
-// meant for an earlier user of the same event can never wake the next one. The receiving thread
-// wakes the waiter straight through a futex: no lock that the woken thread would have to take
-// again before it can run.
+// meant for an earlier user of the same event can never wake the next one.
 class WaitEvent {
 public:
     void Arm(std::int64_t callId);
@@ -23,14 +23,10 @@ public:
     void Reset();
 
 private:
-    void WakeWaiters();
-
-    // The armed call id shifted left by one, the lowest bit set once signalled: one word, so
-    // that checking the id and setting the signal cannot be split by a new Arm.
-    std::atomic<std::uint64_t> state_{0};
-    // Counts wake-ups; the waiter sleeps on it, so a wake-up between its check and its sleep is
-    // never lost.
-    std::atomic<std::uint32_t> wakeCount_{0};
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::int64_t armedFor_ = 0;
+    bool signalled_ = false;
 };
 
 // A fixed number of reusable wait events for the calls on one connection. A busy counter per

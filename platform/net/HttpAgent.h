@@ -79,9 +79,8 @@ public:
     // A refused upgrade ends the connection (CloseReason::Failed).
     bool SendUpgradeRequest(ConnectionId id, std::string_view path);
 
-    // Sends one final text frame: from the calling thread when nothing is queued or being written,
-    // otherwise queued behind the frames sent before it. False when the connection is not
-    // upgraded, has ended, or the text is larger than kMaxMessageBytes.
+    // Queues one final text frame. False when the connection is not upgraded, has ended, or the
+    // text is larger than kMaxMessageBytes.
     bool SendWebSocketMessage(ConnectionId id, std::string text);
 
     WebSocketMessageState GetWebSocketMessageState(ConnectionId id) const;
