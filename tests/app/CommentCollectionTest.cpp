@@ -136,7 +136,7 @@ TEST_F(CommentCollectionTest, OnePageOfCommentsWithTheirRegionsThenExported)
     for (int i = 0; i < 6; ++i) {
         const QStringList cells = CommentRow(i);
         EXPECT_EQ(cells[0], QString::number(i + 1));
-        EXPECT_EQ(cells[1], QString::fromStdString(comments[i].nickname.value_or("")));
+        EXPECT_EQ(cells[1], QString::fromStdString(comments[i].hasUser ? comments[i].nickname.value_or("") : ""));
         EXPECT_EQ(cells[2], QString::fromStdString(comments[i].hasUser ? comments[i].uid.value_or("") : ""));
         EXPECT_EQ(cells[4], QString::fromStdString(comments[i].hasUser ? comments[i].secUid.value_or("") : ""));
         EXPECT_EQ(cells[3], ExpectedRegion(cells[4])) << i;

@@ -1,3 +1,4 @@
+#include "devtools/cdp/Automation.h"
 #include "platform/qt/WindowThread.h"
 
 #include <QApplication>
@@ -7,6 +8,10 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     korvex::platform::RegisterWindowThread();
+    // As the program does at start.
+    korvex::devtools::AutomationSettings automation;
+    automation.debuggerOff = true;
+    korvex::devtools::InitAutomation(automation);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
