@@ -43,6 +43,9 @@ public:
         port_ = server_.bind_to_any_port("127.0.0.1");
         // Bound already: connections wait in the backlog until the loop runs.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be lost and leave the thread listening for ever.
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~EndpointServer() {
