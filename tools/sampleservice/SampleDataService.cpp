@@ -364,6 +364,9 @@ bool SampleDataService::Start(int port)
         impl->serving = false;
         impl->changed.notify_all();
     });
+    // A Stop() before the loop runs would be lost and leave the thread listening for ever.
+    for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
             return false;
         // The socket listens from the bind on; connections wait in its queue until accepted.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be lost and leave the thread listening for ever.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 
