@@ -2,6 +2,7 @@
 
 #include "devtools/launch/ListeningSockets.h"
 #include "devtools/launch/ProcessState.h"
+#include "tests/support/UnusedPort.h"
 #include "tests/devtools/launch/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -54,22 +55,6 @@ public:
 private:
     pid_t id_;
 };
-
-// A port nothing listens on: the system hands one out and it is given back at once.
-int UnusedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -178,7 +163,7 @@ TEST(LaunchChrome, RealBrowserListensOnThePort)
     TempFolder folder;
     const auto profile = folder.Path() / "缓存数据" / "profile";
     ASSERT_FALSE(std::filesystem::exists(profile));
-    const int port = UnusedPort();
+    const int port = korvex::test::UnusedPort();
     ASSERT_GT(port, 0);
     ASSERT_TRUE(IsPortFree(port));
 

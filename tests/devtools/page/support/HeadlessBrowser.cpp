@@ -23,28 +23,13 @@ constexpr auto kStartLimit = std::chrono::seconds(60);
 
 }  // namespace
 
-int UnusedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 HeadlessBrowser::HeadlessBrowser()
 {
     char folder[] = "/tmp/korvex-page-test-XXXXXX";
     if (mkdtemp(folder) == nullptr)
         return;
     profile_ = folder;
-    const int port = UnusedPort();
+    const int port = test::UnusedPort();
     std::vector<std::string> arguments = {"/usr/bin/chromium",
                                           "--headless=new",
                                           "--no-sandbox",

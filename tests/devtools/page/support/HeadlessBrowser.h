@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/UnusedPort.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -24,7 +26,6 @@ private:
     int port_ = 0;
 };
 
-// A port that nothing listens on (the system hands one out and it is given back at once).
-int UnusedPort();
+using test::UnusedPort;
 
 }  // namespace korvex::devtools::testing
