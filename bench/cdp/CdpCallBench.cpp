@@ -118,6 +118,12 @@ int main(int argc, char** argv)
     if (pipelined)
         std::printf("  for reference, %d commands written back to back by the floor client: %.0f replies/s\n",
                     kThreads * kCallsPerThread, kThreads * kCallsPerThread / pipelineSeconds);
+    const auto windowStart = Clock::now();
+    if (floor.KeepInFlight(kCommand, kThreads * kCallsPerThread, kThreads)) {
+        const double windowSeconds = std::chrono::duration<double>(Clock::now() - windowStart).count();
+        std::printf("  for reference, the floor client keeping %d commands in flight: %.0f replies/s\n", kThreads,
+                    kThreads * kCallsPerThread / windowSeconds);
+    }
     std::printf("failed calls: %d sequential, %d concurrent\n", failures, concurrentFailures.load());
     CloseConnection(path);
     return failures + concurrentFailures.load() == 0 ? 0 : 1;

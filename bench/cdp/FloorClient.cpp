@@ -69,6 +69,34 @@ std::string FloorClient::Call(const std::string& methodAndParams)
     }
 }
 
+bool FloorClient::KeepInFlight(const std::string& methodAndParams, int count, int inFlight)
+{
+    beast::error_code error;
+    int written = 0;
+    auto writeOne = [&] {
+        const std::string command = "{\"id\":" + std::to_string(++impl_->nextId) + "," + methodAndParams.substr(1);
+        impl_->ws.write(asio::buffer(command), error);
+        ++written;
+        return !error;
+    };
+    while (written < inFlight && written < count)
+        if (!writeOne())
+            return false;
+    beast::flat_buffer buffer;
+    for (int replies = 0; replies < count;) {
+        impl_->ws.read(buffer, error);
+        if (error)
+            return false;
+        if (beast::buffers_to_string(buffer.data()).rfind("{\"id\":", 0) == 0) {
+            ++replies;
+            if (written < count && !writeOne())
+                return false;
+        }
+        buffer.consume(buffer.size());
+    }
+    return true;
+}
+
 bool FloorClient::Pipeline(const std::string& methodAndParams, int count)
 {
     beast::error_code error;

@@ -19,6 +19,10 @@ public:
     // Tells what the browser itself can answer per second on one connection.
     bool Pipeline(const std::string& methodAndParams, int count);
 
+    // Keeps `inFlight` commands outstanding until `count` replies are in, writing the next command as
+    // each reply arrives: what one connection can answer with as many calls open as callers.
+    bool KeepInFlight(const std::string& methodAndParams, int count, int inFlight);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

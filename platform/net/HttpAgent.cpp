@@ -30,17 +30,20 @@ HandlerResult Ask(const std::function<HandlerResult(HttpAgent&, ConnectionId)>& 
 class HttpAgent::Impl final : public ConnectionEvents {
 public:
     Impl(HttpAgent& owner, HttpAgentHandlers handlers, int workerThreads)
-        : owner_(owner), handlers_(std::move(handlers)), work_(asio::make_work_guard(io_)) {
-        const int count = std::max(1, workerThreads);
-        threads_.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) threads_.emplace_back([this] { RunIo(); });
+        : owner_(owner), handlers_(std::move(handlers)) {
+        const std::size_t count = static_cast<std::size_t>(std::max(1, workerThreads));
+        workers_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
+        for (auto& worker : workers_) worker->thread = std::thread([context = &worker->io] { RunIo(*context); });
     }
 
     void Shutdown() {
         stopping_ = true;
-        work_.reset();
-        io_.stop();
-        for (std::thread& thread : threads_) thread.join();
+        for (auto& worker : workers_) {
+            worker->work.reset();
+            worker->io.stop();
+        }
+        for (auto& worker : workers_) worker->thread.join();
         // Connections still open end with their sockets; no handler runs any more.
         const std::lock_guard guard(lock_);
         connections_.clear();
@@ -49,7 +52,8 @@ public:
     ConnectionId Connect(std::string_view host, std::uint16_t port, std::int64_t userWord) {
         if (stopping_ || host.empty() || port == 0) return 0;
         const ConnectionId id = ++lastConnectionId;
-        auto connection = std::make_shared<WebSocketConnection>(id, io_, *this, std::string(host), port, userWord);
+        Worker& worker = *workers_[nextWorker_++ % workers_.size()];
+        auto connection = std::make_shared<WebSocketConnection>(id, worker.io, *this, std::string(host), port, userWord);
         {
             const std::lock_guard guard(lock_);
             connections_.emplace(id, connection);
@@ -88,11 +92,21 @@ public:
     }
 
 private:
-    void RunIo() {
+    // Each worker thread runs a context of its own and serves the connections handed to it. A
+    // context with one thread hands a completion straight to its handler; a context shared by many
+    // threads wakes a second one to go back to waiting for the sockets, which on a busy machine
+    // costs more than the whole reply takes to read.
+    struct Worker {
+        asio::io_context io{1};
+        asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+        std::thread thread;
+    };
+
+    static void RunIo(asio::io_context& io) {
         // A handler that throws must not take the thread, and with it the program, down.
         for (;;) {
             try {
-                io_.run();
+                io.run();
                 return;
             } catch (...) {
             }
@@ -102,11 +116,10 @@ private:
     HttpAgent& owner_;
     const HttpAgentHandlers handlers_;
     std::atomic<bool> stopping_{false};
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
     mutable std::mutex lock_;
     std::unordered_map<ConnectionId, std::shared_ptr<WebSocketConnection>> connections_;
-    std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<std::size_t> nextWorker_{0};
 };
 
 HttpAgent::HttpAgent(HttpAgentHandlers handlers, int workerThreads)

@@ -29,8 +29,9 @@ struct WebSocketMessageState {
 
 class HttpAgent;
 
-// The agent's callbacks. Each runs on one of the agent's worker threads; the handlers of one
-// connection never run at the same time and come in the order of events. A handler may call any
+// The agent's callbacks. The handlers of one connection all run on the worker thread that
+// connection was given, so they never run at the same time and come in the order of events; a
+// handler that blocks holds up the other connections of its thread. A handler may call any
 // method of the agent (including for its own connection), but must not destroy the agent.
 // Handlers that are left empty count as answering GoOn.
 struct HttpAgentHandlers {
@@ -56,7 +57,8 @@ class HttpAgent {
 public:
     static constexpr std::size_t kMaxMessageBytes = 100u * 1024u * 1024u;
 
-    // Starts `workerThreads` worker threads (at least 1).
+    // Starts `workerThreads` worker threads (at least 1); connections are shared out among them in
+    // turn.
     HttpAgent(HttpAgentHandlers handlers, int workerThreads);
     // Ends every connection without calling handlers, stops the worker threads and joins them.
     // Waits for handlers that are running. No handler runs after it returns.
@@ -79,8 +81,9 @@ public:
     // A refused upgrade ends the connection (CloseReason::Failed).
     bool SendUpgradeRequest(ConnectionId id, std::string_view path);
 
-    // Queues one final text frame. False when the connection is not upgraded, has ended, or the
-    // text is larger than kMaxMessageBytes.
+    // Sends one final text frame: from the calling thread when nothing is queued or being written,
+    // otherwise queued behind the frames sent before it. False when the connection is not
+    // upgraded, has ended, or the text is larger than kMaxMessageBytes.
     bool SendWebSocketMessage(ConnectionId id, std::string text);
 
     WebSocketMessageState GetWebSocketMessageState(ConnectionId id) const;

@@ -1,13 +1,19 @@
 #include "platform/net/WebSocketConnection.h"
 
+#include "platform/net/ClientFrame.h"
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <boost/beast/websocket/stream_base.hpp>
 
 #include <chrono>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 namespace korvex::platform {
 namespace asio = boost::asio;
@@ -102,6 +108,10 @@ void WebSocketConnection::OnUpgraded(const error_code& error) {
     if (ended_) return;
     if (error) return Finish(CloseReason::Failed);
     stream_.text(true);
+    {
+        const std::lock_guard guard(writeLock_);
+        socketHandle_ = beast::get_lowest_layer(stream_).socket().native_handle();
+    }
     upgraded_ = true;
     if (events_.Upgraded(id_) == HandlerResult::Close) return Finish(CloseReason::Requested);
     ReadSome();
@@ -133,29 +143,58 @@ void WebSocketConnection::OnRead(const error_code& error, std::size_t bytes) {
 }
 
 void WebSocketConnection::Send(std::string text) {
-    asio::post(strand_, [self = shared_from_this(), text = std::move(text)]() mutable {
-        if (self->ended_ || self->closeRequested_) return;
-        self->writeQueue_.push_back(std::move(text));
-        if (!self->writing_) self->WriteNext();
-    });
+    std::string frame = MakeClientTextFrame(text);
+    std::unique_lock guard(writeLock_);
+    if (writeClosed_ || socketHandle_ < 0) return;
+    if (writing_) {
+        writeQueue_.push_back(std::move(frame));
+        return;
+    }
+    const ssize_t sent = ::send(socketHandle_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(frame.size())) return;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        const CloseReason reason = errno == EPIPE || errno == ECONNRESET ? CloseReason::PeerClosed : CloseReason::Failed;
+        writeClosed_ = true;
+        guard.unlock();
+        asio::post(strand_, [self = shared_from_this(), reason] { self->FailWrite(reason); });
+        return;
+    }
+    // The socket is full: the rest goes out on the strand, and later frames queue behind it.
+    frame.erase(0, sent > 0 ? static_cast<std::size_t>(sent) : 0);
+    writeQueue_.push_back(std::move(frame));
+    writing_ = true;
+    guard.unlock();
+    asio::post(strand_, [self = shared_from_this()] { self->WriteNext(); });
 }
 
 void WebSocketConnection::WriteNext() {
+    std::unique_lock guard(writeLock_);
+    if (ended_) return;
     if (writeQueue_.empty()) {
         writing_ = false;
+        guard.unlock();
         if (closeRequested_) CloseGracefully();
         return;
     }
-    writing_ = true;
-    stream_.async_write(asio::buffer(writeQueue_.front()),
-                        [self = shared_from_this()](const error_code& error, std::size_t) { self->OnWritten(error); });
+    // Senders only append, so the front stays where it is while it is written.
+    const std::string& front = writeQueue_.front();
+    guard.unlock();
+    asio::async_write(beast::get_lowest_layer(stream_).socket(), asio::buffer(front),
+                      [self = shared_from_this()](const error_code& error, std::size_t) { self->OnWritten(error); });
 }
 
 void WebSocketConnection::OnWritten(const error_code& error) {
     if (ended_) return;
     if (error) return Finish(EndedByPeer(error) ? CloseReason::PeerClosed : CloseReason::Failed);
-    writeQueue_.pop_front();
+    {
+        const std::lock_guard guard(writeLock_);
+        writeQueue_.pop_front();
+    }
     WriteNext();
+}
+
+void WebSocketConnection::FailWrite(CloseReason reason) {
+    if (!ended_) Finish(reason);
 }
 
 void WebSocketConnection::Close(bool force) {
@@ -164,8 +203,14 @@ void WebSocketConnection::Close(bool force) {
         if (force || !self->upgraded_) return self->Finish(CloseReason::Requested);
         if (self->closeRequested_) return;
         self->closeRequested_ = true;
+        bool idle = false;
+        {
+            const std::lock_guard guard(self->writeLock_);
+            self->writeClosed_ = true;
+            idle = !self->writing_;
+        }
         // Frames already queued go out first; the close frame follows them.
-        if (!self->writing_) self->CloseGracefully();
+        if (idle) self->CloseGracefully();
     });
 }
 
@@ -177,6 +222,12 @@ void WebSocketConnection::CloseGracefully() {
 
 void WebSocketConnection::Finish(CloseReason reason) {
     if (ended_.exchange(true)) return;
+    {
+        // No sender may be writing on the descriptor once it is closed.
+        const std::lock_guard guard(writeLock_);
+        writeClosed_ = true;
+        socketHandle_ = -1;
+    }
     connected_ = false;
     upgraded_ = false;
     resolver_.cancel();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,10 @@ protected:
 };
 
 // One client connection. Everything it does with its socket runs on its own strand, so its events
-// never overlap and come in order. The public methods may be called from any thread.
+// never overlap and come in order, with one exception: a frame sent while nothing is queued or
+// being written goes out at once from the sending thread, which saves a thread hand-over. The
+// write lock keeps frames whole and in the order they were sent. The public methods may be called
+// from any thread.
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
     WebSocketConnection(ConnectionId id, boost::asio::io_context& io, ConnectionEvents& events,
@@ -60,6 +64,7 @@ private:
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void WriteNext();
     void OnWritten(const boost::system::error_code& error);
+    void FailWrite(CloseReason reason);
     void CloseGracefully();
     void Finish(CloseReason reason);
 
@@ -82,11 +87,17 @@ private:
     // Touched on the strand only.
     bool handShakeDone_ = false;
     bool closeRequested_ = false;
-    bool writing_ = false;
     std::string upgradePath_;
-    std::deque<std::string> writeQueue_;
     std::vector<char> readBuffer_;
     boost::beast::websocket::response_type upgradeResponse_;
+
+    // The write side, shared by the strand and the sending threads. Frames are written whole, as
+    // raw bytes on the socket; the front of the queue is the one being written on the strand.
+    std::mutex writeLock_;
+    bool writing_ = false;
+    bool writeClosed_ = false;  // closing or ended: no more frames are taken
+    int socketHandle_ = -1;     // valid while upgraded and not ended
+    std::deque<std::string> writeQueue_;
 };
 
 }  // namespace korvex::platform

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace korvex::devtools;
 using namespace std::chrono_literals;
@@ -38,6 +40,33 @@ TEST(WaitEvent, AStopRequestEndsTheWaitAtOnce)
     std::thread stopper([&] { stop.request_stop(); });
     EXPECT_FALSE(event.Wait(std::chrono::hours(1), stop.get_token()));
     stopper.join();
+}
+
+TEST(WaitEvent, ASignalFromAnotherThreadWakesTheWaiterAndALimitEndsAWaitWithout)
+{
+    WaitEvent event;
+    event.Arm(3);
+    EXPECT_FALSE(event.Wait(5ms, {})) << "no signal: the limit ends the wait";
+    std::thread signaller([&] { event.Signal(3); });
+    EXPECT_TRUE(event.Wait(std::chrono::hours(1), {}));
+    signaller.join();
+}
+
+TEST(WaitEvent, EveryWaiterOfOneEventWakes)
+{
+    WaitEvent event;
+    event.Arm(9);
+    std::vector<std::thread> waiters;
+    std::atomic<int> woken{0};
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (event.Wait(std::chrono::hours(1), {}))
+                ++woken;
+        });
+    event.Signal(9);
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(woken.load(), 4);
 }
 
 TEST(EventPool, HandsOutItsRecordsThenEventsOutsideThePool)

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvex::platform {
@@ -93,6 +95,63 @@ TEST(HttpAgentConcurrency, ManyConnectionsInParallel) {
         EXPECT_EQ(agent.GetConnectionExtra(ids[i]), static_cast<std::int64_t>(i));
     }
     EXPECT_FALSE(recorder.Overlapped());
+}
+
+// A message of thread `sender`, number `index`: its head names both, the rest is filler of a size
+// that crosses the frame length encodings and, for the large ones, fills the socket.
+std::string NumberedMessage(int sender, int index) {
+    static constexpr std::size_t kSizes[] = {1, 125, 126, 65535, 65536, 300000};
+    const std::string head = std::to_string(sender) + "/" + std::to_string(index) + "/";
+    return head + std::string(kSizes[static_cast<std::size_t>(index) % std::size(kSizes)], static_cast<char>('a' + index % 26));
+}
+
+TEST(HttpAgentConcurrency, ThreadsSendingAtOnceKeepEveryMessageWholeAndInOrder) {
+    constexpr int kSenders = 8;
+    constexpr int kMessages = 48;
+    // The server reads nothing until every message was handed over, so the socket fills: frames
+    // written at once by their senders and frames queued behind a partly written one mix.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::vector<std::string>> received;
+    TestWebSocketServer server([&](ServerSession& session) {
+        released.wait();
+        std::vector<std::string> messages;
+        bool closeFrame = false;
+        while (auto message = session.Read(&closeFrame)) messages.push_back(std::move(*message));
+        if (!closeFrame) messages.push_back("(no close frame)");
+        received.set_value(std::move(messages));
+    });
+    AgentRecorder recorder;
+    HttpAgent agent(recorder.Handlers(), 4);
+    const ConnectionId id = agent.Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(agent.SendUpgradeRequest(id, kPath));
+    ASSERT_TRUE(recorder.WaitForUpgrade(id));
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&agent, id, sender] {
+            for (int m = 0; m < kMessages; ++m) agent.SendWebSocketMessage(id, NumberedMessage(sender, m));
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    // A graceful close waits for every queued frame.
+    ASSERT_TRUE(agent.Disconnect(id, false));
+    release.set_value();
+
+    auto future = received.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const std::vector<std::string> messages = future.get();
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kSenders * kMessages));
+    std::vector<int> next(kSenders, 0);
+    for (const std::string& message : messages) {
+        const int sender = std::stoi(message);
+        ASSERT_GE(sender, 0);
+        ASSERT_LT(sender, kSenders);
+        ASSERT_LT(next[static_cast<std::size_t>(sender)], kMessages);
+        ASSERT_TRUE(message == NumberedMessage(sender, next[static_cast<std::size_t>(sender)]++))
+            << "whole and in the sender's order: " << message.substr(0, 20);
+    }
+    ASSERT_TRUE(recorder.WaitForClose(id));
+    EXPECT_EQ(recorder.Log(id).closeReason, CloseReason::Requested);
 }
 
 TEST(HttpAgentConcurrency, DestroyingTheAgentEndsConnectionsWithoutCallbacks) {
