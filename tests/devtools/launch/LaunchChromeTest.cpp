@@ -3,6 +3,7 @@
 #include "devtools/launch/ListeningSockets.h"
 #include "devtools/launch/ProcessState.h"
 #include "tests/support/UnusedPort.h"
+#include "tests/devtools/launch/StartedProcess.h"
 #include "tests/devtools/launch/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,40 +22,9 @@
 namespace korvex::devtools {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing::Eventually;
+using testing::StartedProcess;
 using testing::TempFolder;
-
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    for (const auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-// Ends a started browser with everything in its session, whatever the test did before.
-class StartedProcess {
-public:
-    explicit StartedProcess(pid_t id) : id_(id) {}
-    ~StartedProcess() { End(); }
-    StartedProcess(const StartedProcess&) = delete;
-    StartedProcess& operator=(const StartedProcess&) = delete;
-
-    bool End()
-    {
-        if (id_ <= 0)
-            return true;
-        kill(-id_, SIGKILL);
-        kill(id_, SIGKILL);
-        return Eventually([this] { return !IsProcessAlive(id_); });
-    }
-
-private:
-    pid_t id_;
-};
 
 std::string ReadFile(const std::filesystem::path& path)
 {
