@@ -99,21 +99,5 @@ bool FloorClient::KeepInFlight(const std::string& methodAndParams, int count, in
 
 bool FloorClient::Pipeline(const std::string& methodAndParams, int count)
 {
-    beast::error_code error;
-    for (int i = 0; i < count; ++i) {
-        const std::string command = "{\"id\":" + std::to_string(++impl_->nextId) + "," + methodAndParams.substr(1);
-        impl_->ws.write(asio::buffer(command), error);
-        if (error)
-            return false;
-    }
-    beast::flat_buffer buffer;
-    for (int replies = 0; replies < count;) {
-        impl_->ws.read(buffer, error);
-        if (error)
-            return false;
-        if (beast::buffers_to_string(buffer.data()).rfind("{\"id\":", 0) == 0)
-            ++replies;
-        buffer.consume(buffer.size());
-    }
-    return true;
+    return KeepInFlight(methodAndParams, count, count);
 }

@@ -1,13 +1,14 @@
-// One commenter-region lookup as the comment collection makes it (Navigate, IsLoadComplete until
-// loaded, GetElementHtml of the region selector) on profile pages of the local sample data service,
-// in a headless Chromium started for the run. The readiness test pauses 1000 ms before each of its
-// checks; what matters is the time beyond those fixed pauses.
+// One commenter-region lookup as the comment collection makes it (Navigate, WaitForPage,
+// GetElementHtml of the region selector) on profile pages of the local sample data service, in a
+// headless Chromium started for the run. The readiness test pauses 1000 ms before each of its
+// checks and the page wait 100 ms between them; what matters is the time beyond those fixed pauses.
 //
 //   bench_region [lookups]      (default 30)
 
 #include "devtools/cdp/Automation.h"
 #include "devtools/elements/ElementTexts.h"
-#include "devtools/page/DevToolsBrowser.h"
+#include "devtools/session/PageSession.h"
+#include "platform/core/Pause.h"
 #include "tests/devtools/page/support/HeadlessBrowser.h"
 #include "tools/sampleservice/ProfilePage.h"
 #include "tools/sampleservice/SampleData.h"
@@ -17,26 +18,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using korvex::devtools::DevToolsPage;
-
-constexpr double kPauseMs = 1000.0;
-constexpr auto kLoadLimit = std::chrono::seconds(60);
+using korvex::devtools::PageSession;
 
 struct Lookup {
     double totalMs = 0.0;
     double navigateMs = 0.0;
-    double loadMs = 0.0;  // IsLoadComplete calls, pauses included
-    int pauses = 0;
+    double loadMs = 0.0;  // WaitForPage, pauses included
+    double pausedMs = 0.0;
     double htmlMs = 0.0;
     bool correct = false;
 
-    double BeyondPausesMs() const { return totalMs - pauses * kPauseMs; }
+    double BeyondPausesMs() const { return totalMs - pausedMs; }
 };
 
 double MsSince(Clock::time_point start)
@@ -44,28 +43,24 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-Lookup LookUpRegion(DevToolsPage& page, const std::string& profileBase, const std::string& secUid)
+Lookup LookUpRegion(PageSession::Lease& lease, const std::string& profileBase, const std::string& secUid)
 {
     Lookup lookup;
+    const auto pausedBefore = korvex::platform::PausedOnThisThreadMs();
     const auto start = Clock::now();
-    page.Navigate(profileBase + "/user/" + secUid);
+    lease.Page().Navigate(profileBase + "/user/" + secUid);
     lookup.navigateMs = MsSince(start);
 
     const auto loadStart = Clock::now();
-    while (Clock::now() - loadStart < kLoadLimit) {
-        const auto call = Clock::now();
-        const bool loaded = page.IsLoadComplete();
-        // Every check inside the call follows one pause, and a check takes far less than a pause.
-        lookup.pauses += static_cast<int>(MsSince(call) / kPauseMs);
-        if (loaded)
-            break;
-    }
+    korvex::devtools::WaitForPage(lease, 60'000);
     lookup.loadMs = MsSince(loadStart);
 
     const auto htmlStart = Clock::now();
-    const std::string region = korvex::devtools::GetElementHtml(page, korvex::sampleservice::kRegionSelector, 0);
+    const std::string region =
+        korvex::devtools::GetElementHtml(lease.Page(), korvex::sampleservice::kRegionSelector, 0);
     lookup.htmlMs = MsSince(htmlStart);
     lookup.totalMs = MsSince(start);
+    lookup.pausedMs = static_cast<double>(korvex::platform::PausedOnThisThreadMs() - pausedBefore);
     lookup.correct = region == korvex::sampleservice::RegionFor(secUid);
     return lookup;
 }
@@ -101,20 +96,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the browser did not start\n");
         return 1;
     }
-    korvex::devtools::DevToolsBrowser browser;
-    browser.SetPort(chromium.Port(), korvex::devtools::kTransportFetch);
-    DevToolsPage page;
-    if (!browser.WaitForPageTarget(30000) || !browser.GetFirstPage(page)) {
+    PageSession session;
+    std::optional<PageSession::Lease> lease = session.Acquire();
+    lease->Browser().SetPort(chromium.Port(), korvex::devtools::kTransportFetch);
+    if (!korvex::devtools::WaitForPage(*lease, 30'000)) {
         std::fprintf(stderr, "no page target\n");
         return 1;
     }
 
     // The first lookup also opens the connection; it is shown apart.
-    const Lookup first = LookUpRegion(page, service.BaseAddress(), "MS4wLjABAAAAbenchwarm");
+    const Lookup first = LookUpRegion(*lease, service.BaseAddress(), "MS4wLjABAAAAbenchwarm");
     std::vector<Lookup> lookups;
     int wrong = first.correct ? 0 : 1;
     for (int i = 0; i < count; ++i) {
-        lookups.push_back(LookUpRegion(page, service.BaseAddress(), "MS4wLjABAAAAbench" + std::to_string(i)));
+        lookups.push_back(LookUpRegion(*lease, service.BaseAddress(), "MS4wLjABAAAAbench" + std::to_string(i)));
         wrong += lookups.back().correct ? 0 : 1;
     }
 
@@ -122,19 +117,19 @@ int main(int argc, char** argv)
     for (const Lookup& lookup : lookups)
         maxBeyond = std::max(maxBeyond, lookup.BeyondPausesMs());
     std::printf("first lookup, which connects:  %8.1f ms (%.1f ms beyond pauses: Navigate %.1f ms, "
-                "IsLoadComplete %.1f ms with %d pauses, GetElementHtml %.1f ms)\n",
-                first.totalMs, first.BeyondPausesMs(), first.navigateMs, first.loadMs, first.pauses, first.htmlMs);
+                "WaitForPage %.1f ms with %.0f ms of pauses, GetElementHtml %.1f ms)\n",
+                first.totalMs, first.BeyondPausesMs(), first.navigateMs, first.loadMs, first.pausedMs, first.htmlMs);
     std::printf("region lookups after it:       %8d\n", count);
     std::printf("median lookup:                 %8.1f ms\n",
                 Median(lookups, [](const Lookup& l) { return l.totalMs; }));
     std::printf("median fixed pauses:           %8.1f ms\n",
-                Median(lookups, [](const Lookup& l) { return l.pauses * kPauseMs; }));
+                Median(lookups, [](const Lookup& l) { return l.pausedMs; }));
     std::printf("median beyond the pauses:      %8.1f ms  (goal < 150 ms; largest %.1f ms)\n",
                 Median(lookups, [](const Lookup& l) { return l.BeyondPausesMs(); }), maxBeyond);
     std::printf("  Navigate:                    %8.1f ms\n",
                 Median(lookups, [](const Lookup& l) { return l.navigateMs; }));
-    std::printf("  IsLoadComplete beyond pauses:%8.1f ms\n",
-                Median(lookups, [](const Lookup& l) { return l.loadMs - l.pauses * kPauseMs; }));
+    std::printf("  WaitForPage beyond pauses:   %8.1f ms\n",
+                Median(lookups, [](const Lookup& l) { return l.loadMs - l.pausedMs; }));
     std::printf("  GetElementHtml:              %8.1f ms\n", Median(lookups, [](const Lookup& l) { return l.htmlMs; }));
     std::printf("wrong or empty regions:        %d\n", wrong);
     return wrong == 0 ? 0 : 1;

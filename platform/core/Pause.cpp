@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<WindowEventPump> windowPump{nullptr};
 std::atomic<std::thread::id> windowThreadId{};
+thread_local std::int64_t pausedOnThisThreadMs = 0;
 
 std::int64_t MillisecondsPerUnit(int unit)
 {
@@ -42,6 +43,11 @@ void ProcessWindowEvents()
         windowPump.load()(0);
 }
 
+std::int64_t PausedOnThisThreadMs()
+{
+    return pausedOnThisThreadMs;
+}
+
 bool Pause(std::int64_t duration, int unit)
 {
     using Clock = std::chrono::steady_clock;
@@ -49,6 +55,7 @@ bool Pause(std::int64_t duration, int unit)
     const std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1'000'000 / perUnit;
     const std::int64_t totalMs = duration <= 0 ? 0 : (duration > limit ? limit * perUnit : duration * perUnit);
     const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    pausedOnThisThreadMs += totalMs;
 
     if (IsWindowThread()) {
         WindowEventPump pump = windowPump.load();

@@ -35,6 +35,10 @@ void EndBrowser()
     ::kill(browser, SIGKILL);
     for (int i = 0; i < 500 && korvex::devtools::IsProcessAlive(browser); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A killed browser's main thread can be gone while its other threads still hold the port; the
+    // next test must find it free, or it would attach to the dying browser.
+    for (int i = 0; i < 500 && !korvex::devtools::IsPortFree(kPort); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace korvex::platform;
 using namespace std::chrono_literals;
@@ -45,6 +46,26 @@ TEST(Worker, PauseWaitsItsTimeInEveryUnitOutsideWorkers)
     EXPECT_TRUE(Pause(0, 1));
     EXPECT_TRUE(Pause(-5, 2));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+}
+
+TEST(Worker, PausesAreTalliedPerThreadAsAskedForEvenWhenCutShort)
+{
+    const std::int64_t ownBefore = PausedOnThisThreadMs();
+    std::int64_t tally = -1;
+    std::atomic<bool> pausing{false};
+    const WorkerHandle worker = StartWorker([&] {
+        Pause(20);
+        Pause(-5);
+        pausing = true;
+        Pause(1, 3);
+        tally = PausedOnThisThreadMs();
+    });
+    while (!pausing)
+        std::this_thread::sleep_for(1ms);
+    StopWorker(worker);
+    JoinWorker(worker);
+    EXPECT_EQ(tally, 20 + 3'600'000);
+    EXPECT_EQ(PausedOnThisThreadMs(), ownBefore) << "another thread's pauses are not this one's";
 }
 
 TEST(Worker, StopAllWorkersEndsEveryLiveWorker)

@@ -150,9 +150,9 @@ TEST_F(SampleAnswers, CommentsCarryHardTextsAndSomeMissingFields)
     EXPECT_FALSE(comments[5].HasMember("user"));
     EXPECT_FALSE(comments[5].HasMember("create_time"));
 
-    const auto walk = FollowCursors(*this, "comments", "text", 3,
+    const auto walk = FollowCursors(*this, "comments", "text", 5,
                                     [](const std::string& c) { return "type=comment&aweme_id=7001&cursor=" + c; });
-    EXPECT_EQ(walk.sizes, (std::vector<std::size_t>{6, 6, 0}));
+    EXPECT_EQ(walk.sizes, (std::vector<std::size_t>{6, 6, 6, 6, 0}));
 }
 
 TEST_F(SampleAnswers, UnknownRequestsGetJsonErrors)

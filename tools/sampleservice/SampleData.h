@@ -11,7 +11,7 @@ namespace korvex::sampleservice {
 inline constexpr const char* kSampleAppToken = "3c9f0d81e2b74a56c08f1d3e9b2a7c64";
 inline constexpr int kVideosPerKeyword = 25;
 inline constexpr int kVideosPerPlace = 18;
-inline constexpr int kCommentsPerVideo = 12;
+inline constexpr int kCommentsPerVideo = 24;
 inline constexpr const char* kNoVideosKeyword = "novideos";
 inline constexpr const char* kNoRegionSuffix = "_noregion";
 

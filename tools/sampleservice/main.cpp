@@ -42,10 +42,11 @@ GET /api.php (header APP-TOKEN required):
   type=getaweme&poi_id=P&cursor=C
       Every non-empty poi_id has 18 videos.
   type=comment&aweme_id=A&cursor=C
-      Every non-empty aweme_id has 12 comments. Comment 4, 10 (the 4th of every six) has no text
-      and no nickname; comment 6, 12 has no user and no create_time; comment 5, 11 is by a
-      commenter whose sec_uid ends in "_noregion"; comment 3, 9 has a uid of 20 digits with
-      leading zeros and a long digit string in its text; comment 2, 8 has quotes and a backslash.
+      Every non-empty aweme_id has 24 comments. Comment 4, 10, ... (the 4th of every six) has no
+      text and no nickname; comment 6, 12, ... has no user and no create_time; comment 5, 11, ...
+      is by a commenter whose sec_uid ends in "_noregion"; comment 3, 9, ... has a uid of 20 digits
+      with leading zeros and a long digit string in its text; comment 2, 8, ... has quotes and a
+      backslash.
   The cursor is the offset of the page's first item ("0" or empty for the first page); the
   answer's result.cursor is the offset of the next page. Past the end a page is empty.
   Every 10th video from the 8th on (8, 18, ...) has no desc.
