@@ -3,7 +3,7 @@
 // "/json/list" request through either transport.
 #include "devtools/cdp/Automation.h"
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +58,7 @@ int main()
     AutomationSettings settings;
     settings.debuggerOff = true;
     InitAutomation(settings);
-    testing::HeadlessBrowser chromium;
+    testing::HeadlessChromium chromium;
     if (!chromium.Started()) {
         std::fprintf(stderr, "the browser did not start\n");
         return 1;

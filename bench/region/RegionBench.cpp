@@ -9,7 +9,7 @@
 #include "devtools/elements/ElementTexts.h"
 #include "devtools/session/PageSession.h"
 #include "platform/core/Pause.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
 #include "tools/sampleservice/ProfilePage.h"
 #include "tools/sampleservice/SampleData.h"
 #include "tools/sampleservice/SampleDataService.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample data service did not start\n");
         return 1;
     }
-    korvex::devtools::testing::HeadlessBrowser chromium;
+    korvex::devtools::testing::HeadlessChromium chromium;
     if (!chromium.Started()) {
         std::fprintf(stderr, "the browser did not start\n");
         return 1;

@@ -4,6 +4,7 @@
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 #include "tests/devtools/launch/TempFolder.h"
+#include "tests/devtools/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using testing::TempFolder;
+using testing::WaitUntil;
 
 // Every program below that would otherwise outlast the test sleeps this long; a call that has to
 // end it must come back well before.
 constexpr auto kBound = std::chrono::seconds(60);
-
-// Waits for a condition, up to kBound.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    for (const auto end = Clock::now() + kBound; Clock::now() < end;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 pid_t FirstLineAsId(const std::string& output)
 {
@@ -102,7 +92,7 @@ TEST(RunHiddenCommand, WhatTheProgramLeftRunningIsEndedAtTheTimeOut)
     EXPECT_TRUE(output.ends_with("\nx")) << output;
     const pid_t leftBehind = FirstLineAsId(output);
     ASSERT_GT(leftBehind, 0);
-    EXPECT_TRUE(Eventually([&] { return !IsProcessAlive(leftBehind); }));
+    EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(leftBehind); }));
 }
 
 TEST(RunHiddenCommand, StopRequestEndsTheWaitAtOnce)
@@ -114,7 +104,7 @@ TEST(RunHiddenCommand, StopRequestEndsTheWaitAtOnce)
         output = RunHiddenCommand({"sh", "-c", "echo $$; : > \"$1\"; exec sleep 120", "sh", marker.string()});
     });
     ASSERT_TRUE(worker);
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(marker); }));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
     const auto stopped = Clock::now();
     platform::StopWorker(worker);
     platform::JoinWorker(worker);

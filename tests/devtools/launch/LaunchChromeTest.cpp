@@ -22,7 +22,7 @@
 namespace korvex::devtools {
 namespace {
 
-using testing::Eventually;
+using testing::WaitUntil;
 using testing::StartedProcess;
 using testing::TempFolder;
 
@@ -71,7 +71,7 @@ protected:
     std::string Report()
     {
         const auto report = folder.Path() / "report";
-        EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(report); }));
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(report); }));
         return ReadFile(report);
     }
 
@@ -93,7 +93,7 @@ TEST_F(FakeBrowserTest, StartsDetachedWithTheArgumentsAndMakesTheProfile)
     EXPECT_EQ(Lines(Report()), expected);
 
     // A session of its own, not our child, standard streams on /dev/null, nothing else inherited.
-    EXPECT_TRUE(Eventually([&] { return ReadFile("/proc/" + std::to_string(id) + "/comm") == "sleep\n"; }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile("/proc/" + std::to_string(id) + "/comm") == "sleep\n"; }));
     EXPECT_EQ(getsid(id), id);
     EXPECT_EQ(getpgid(id), id);
     const std::string fd = "/proc/" + std::to_string(id) + "/fd/";
@@ -122,7 +122,7 @@ TEST_F(FakeBrowserTest, ProgramThatEndsAtOnceCountsAsStartedWithoutAnId)
     // Only a machine too busy to end a shell within a second would still see it running.
     if (id != 0) {
         StartedProcess started(id);
-        EXPECT_TRUE(Eventually([&] { return !IsProcessAlive(id); }));
+        EXPECT_TRUE(WaitUntil([&] { return !IsProcessAlive(id); }));
     }
 }
 
@@ -146,7 +146,7 @@ TEST(LaunchChrome, RealBrowserListensOnThePort)
     ASSERT_GT(id, 0);
     EXPECT_TRUE(std::filesystem::is_directory(profile));
 
-    EXPECT_TRUE(Eventually([&] { return !IsPortFree(port); }));
+    EXPECT_TRUE(WaitUntil([&] { return !IsPortFree(port); }));
     const pid_t listener = GetListeningProcessId(port);
     EXPECT_GT(listener, 0);
     EXPECT_TRUE(IsProcessAlive(listener));

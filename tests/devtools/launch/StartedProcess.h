@@ -1,26 +1,12 @@
 #pragma once
 
 #include "devtools/launch/ProcessState.h"
+#include "tests/devtools/support/WaitUntil.h"
 
-#include <chrono>
 #include <csignal>
 #include <sys/types.h>
-#include <thread>
 
 namespace korvex::devtools::testing {
-
-// Polls `condition` until it holds or a minute has passed; the last answer counts.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    using Clock = std::chrono::steady_clock;
-    for (const auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
 
 // Ends a started browser with everything in its session, whatever the test did before.
 class StartedProcess {
@@ -36,7 +22,7 @@ public:
             return true;
         kill(-id_, SIGKILL);
         kill(id_, SIGKILL);
-        return Eventually([this] { return !IsProcessAlive(id_); });
+        return WaitUntil([this] { return !IsProcessAlive(id_); });
     }
 
 private:

@@ -1,7 +1,8 @@
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
+#include "tests/support/UnusedPort.h"
 #include "tests/devtools/page/support/PageTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST(DevToolsBrowserWithoutBrowser, NothingListening)
 
     browser.SetPort(0, kTransportFetch);
     EXPECT_EQ(browser.GetPort(), 0);
-    browser.SetPort(testing::UnusedPort(), kTransportFetch);
+    browser.SetPort(korvex::test::UnusedPort(), kTransportFetch);
     EXPECT_EQ(browser.CountPageTargets(), 0);
     const std::int64_t start = MillisecondClock();
     EXPECT_FALSE(browser.WaitForPageTarget(2500));

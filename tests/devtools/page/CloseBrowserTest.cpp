@@ -1,5 +1,5 @@
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
 #include "tests/devtools/page/support/PageTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 TEST(CloseBrowserTest, TheBrowserGoesAway)
 {
     ASSERT_TRUE(testing::PageTestEnvironment::Get().Ready());  // the automation layer is set up
-    testing::HeadlessBrowser chromium;
+    testing::HeadlessChromium chromium;
     ASSERT_TRUE(chromium.Started());
     DevToolsBrowser browser;
     browser.SetPort(chromium.Port(), kTransportFetch);

@@ -8,7 +8,8 @@ namespace korvex::devtools::testing {
 
 // A headless Chromium started for one test or benchmark with a temporary profile. The browser
 // picks a free DevTools port itself (port 0) and announces it in the profile's DevToolsActivePort
-// file. It is ended by its process id when this object goes, whatever happened before.
+// file. It is ended by its process id when this object goes, whatever happened before, and by the
+// system when the process that started it dies first.
 class HeadlessChromium {
 public:
     HeadlessChromium();

@@ -3,7 +3,7 @@
 #include "devtools/cdp/Automation.h"
 #include "devtools/elements/DataUrl.h"
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
 #include "tests/devtools/page/support/LocalServer.h"
 #include "tools/sampleservice/ProfilePage.h"
 
@@ -80,7 +80,7 @@ void SendHtml(httplib::Response& response, const std::string& html)
 
 struct Fixtures {
     LocalServer server;
-    std::unique_ptr<HeadlessBrowser> browser;
+    std::unique_ptr<HeadlessChromium> browser;
     ImageBytes pixel;
 };
 
@@ -131,7 +131,7 @@ public:
         fixtures->pixel = DecodeBase64(kPixelPngBase64).value_or(ImageBytes{});
         AddRoutes(*fixtures);
         fixtures->server.Start();
-        fixtures->browser = std::make_unique<HeadlessBrowser>();
+        fixtures->browser = std::make_unique<HeadlessChromium>();
     }
 
     void TearDown() override

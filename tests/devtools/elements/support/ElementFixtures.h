@@ -2,10 +2,9 @@
 
 #include "devtools/elements/ElementTypes.h"
 #include "devtools/page/DevToolsPage.h"
+#include "tests/devtools/support/WaitUntil.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace korvex::devtools::testing {
 
@@ -48,18 +47,5 @@ private:
     DevToolsPage page_;
     bool ready_ = false;
 };
-
-// Waits (generously bounded) until `ready` holds.
-template <typename Predicate>
-bool WaitUntil(Predicate ready, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 }  // namespace korvex::devtools::testing

@@ -1,7 +1,7 @@
 #include "tests/devtools/page/support/PageTestEnvironment.h"
 
 #include "devtools/cdp/Automation.h"
-#include "tests/devtools/page/support/HeadlessBrowser.h"
+#include "tests/devtools/support/HeadlessChromium.h"
 #include "tests/devtools/page/support/LocalServer.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ constexpr auto kHangLimit = std::chrono::seconds(120);
 class Fixtures {
 public:
     LocalServer server;
-    std::unique_ptr<HeadlessBrowser> browser;
+    std::unique_ptr<HeadlessChromium> browser;
 
     void MarkServed(const std::string& tag)
     {
@@ -130,7 +130,7 @@ public:
         fixtures = new Fixtures;
         AddRoutes(*fixtures);
         fixtures->server.Start();
-        fixtures->browser = std::make_unique<HeadlessBrowser>();
+        fixtures->browser = std::make_unique<HeadlessChromium>();
     }
 
     void TearDown() override
