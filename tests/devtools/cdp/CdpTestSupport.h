@@ -3,12 +3,11 @@
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/CdpConnection.h"
 #include "tests/devtools/support/FakeBrowser.h"
+#include "tests/devtools/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace korvex::devtools::testing {
 
@@ -34,19 +33,6 @@ inline ConnectionRef OpenPage(const FakeBrowser& browser, const std::string& tar
     const std::string url = "ws://127.0.0.1:" + std::to_string(browser.Port()) + PagePath(targetId);
     const ConnectionId id = OpenConnection("127.0.0.1", browser.Port(), PagePath(targetId), url);
     return ConnectionRef{id, id};
-}
-
-// Waits (generously bounded) until `ready` holds.
-template <typename Predicate>
-bool WaitUntil(Predicate ready, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 inline auto HasCount(std::size_t count)

@@ -14,7 +14,7 @@ bool WaitUntil(Predicate ready, std::chrono::milliseconds limit = std::chrono::s
     while (!ready()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
