@@ -8,6 +8,7 @@ namespace korvex::devtools {
 namespace {
 
 using testing::ElementFixtures;
+using testing::InBothSelectorModes;
 using testing::OpenedPage;
 
 class ElementActionsTest : public ::testing::Test {
@@ -41,8 +42,7 @@ TEST_F(ElementActionsTest, SettersKeepEveryTextAsItIs)
     ASSERT_TRUE(opened.Ready());
     DevToolsPage& page = opened.Page();
 
-    for (const bool css : {true, false}) {
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const char* target = css ? "#target" : "//div[@id='target']";
         const char* name = css ? "#name" : "//input[@id='name']";
         for (const char* value : kAwkwardValues) {
@@ -61,7 +61,7 @@ TEST_F(ElementActionsTest, SettersKeepEveryTextAsItIs)
             EXPECT_EQ(GetElementValue(page, name), Read(page, "document.getElementById('name').value"));
         }
         EXPECT_EQ(Read(page, "typeof window.injected"), "undefined");
-    }
+    });
     // Texts whose characters the input keeps exactly.
     UseCssSelectors(page, true);
     ASSERT_TRUE(SetElementValue(page, "a'b\"c\\d", "#name"));
@@ -94,9 +94,7 @@ TEST_F(ElementActionsTest, ControlsAndEvents)
 
     ASSERT_TRUE(page.Evaluate("document.addEventListener(\"it's \\\"odd\\\"\","
                               "function(e){window.seen+=e.type+'|'+e.bubbles+'|'+e.cancelable;})"));
-    for (const bool css : {true, false}) {
-        SCOPED_TRACE(css ? "css" : "xpath");
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const char* box = css ? "#box" : "//input[@type='checkbox']";
         const char* name = css ? "#name" : "//input[@id='name']";
         const char* choice = css ? "#choice" : "//select";
@@ -126,7 +124,7 @@ TEST_F(ElementActionsTest, ControlsAndEvents)
         ASSERT_TRUE(page.Evaluate("window.seen=''"));
         ASSERT_TRUE(DispatchElementEvent(page, "it's \"odd\"", target));
         EXPECT_EQ(Read(page, "window.seen"), "it's \"odd\"|true|false");
-    }
+    });
 }
 
 TEST_F(ElementActionsTest, MissingElementsFail)
@@ -135,9 +133,7 @@ TEST_F(ElementActionsTest, MissingElementsFail)
     ASSERT_TRUE(opened.Ready());
     DevToolsPage& page = opened.Page();
 
-    for (const bool css : {true, false}) {
-        SCOPED_TRACE(css ? "css" : "xpath");
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const char* missing = css ? "#missing" : "//nothing";
         EXPECT_FALSE(SetElementValue(page, "x", missing));
         EXPECT_FALSE(SetElementInnerText(page, "x", missing));
@@ -151,7 +147,7 @@ TEST_F(ElementActionsTest, MissingElementsFail)
         EXPECT_FALSE(DispatchElementEvent(page, "click", missing));
         // Index past the last match.
         EXPECT_FALSE(ClickElement(page, css ? "span.item" : "//span", 3));
-    }
+    });
     DevToolsPage detached;
     EXPECT_FALSE(ClickElement(detached, "#button"));
 }

@@ -9,6 +9,7 @@ namespace korvex::devtools {
 namespace {
 
 using testing::ElementFixtures;
+using testing::InBothSelectorModes;
 using testing::OpenedPage;
 
 class ElementGeometryTest : public ::testing::Test {
@@ -34,9 +35,7 @@ TEST_F(ElementGeometryTest, BoxesInBothModes)
     ASSERT_TRUE(opened.Ready());
     DevToolsPage& page = opened.Page();
 
-    for (const bool css : {true, false}) {
-        SCOPED_TRACE(css ? "css" : "xpath");
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const char* box = css ? "#box10" : "//*[@id='box10']";
         const char* missing = css ? "#missing" : "//nothing";
         ExpectPoint(GetElementPosition(page, box), 10.0, 20.0);
@@ -47,7 +46,7 @@ TEST_F(ElementGeometryTest, BoxesInBothModes)
         // Without a frame context the page position is the position in the main document.
         ExpectPoint(GetElementPagePosition(page, box), 10.0, 20.0);
         ExpectPoint(GetElementPagePosition(page, missing), -1.0, -1.0);
-    }
+    });
 }
 
 TEST_F(ElementGeometryTest, ScrollingTheWindowAndAnElement)
@@ -56,9 +55,7 @@ TEST_F(ElementGeometryTest, ScrollingTheWindowAndAnElement)
     ASSERT_TRUE(opened.Ready());
     DevToolsPage& page = opened.Page();
 
-    for (const bool css : {true, false}) {
-        SCOPED_TRACE(css ? "css" : "xpath");
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const char* scroller = css ? "#scroller" : "//div[@id='scroller']";
 
         // An empty selector means the window and the root element, in either mode.
@@ -83,7 +80,7 @@ TEST_F(ElementGeometryTest, ScrollingTheWindowAndAnElement)
         ExpectPair(GetScrollPosition(page, missing), -1, -1);
         ExpectPair(GetScrollSize(page, missing), -1, -1);
         ExpectPair(GetViewportSize(page, missing), -1, -1);
-    }
+    });
 }
 
 struct FrameCase {
@@ -103,15 +100,13 @@ TEST_F(ElementGeometryTest, PagePositionAddsTheIframeOffset)
         const std::string context = opened.FrameContext("/inner.html");
         ASSERT_FALSE(context.empty());
 
-        for (const bool css : {true, false}) {
-            SCOPED_TRACE(css ? "css" : "xpath");
-            UseCssSelectors(page, css);
+        InBothSelectorModes(page, [&](bool css) {
             const char* spot = css ? "#spot" : "//div[@id='spot']";
             ExpectPoint(GetElementPosition(page, spot, 0, context), 10.0, 20.0);
             ExpectPoint(GetElementPagePosition(page, spot, 0, context), 110.0, 70.0);
             ExpectPoint(GetElementPagePosition(page, spot, 0, context, true), 110.0, 70.0);
             ExpectPoint(GetElementPagePosition(page, css ? "#missing" : "//nothing", 0, context), -1.0, -1.0);
-        }
+        });
         // An iframe partly scrolled out of view has a negative offset.
         UseCssSelectors(page, true);
         ASSERT_TRUE(ScrollElementTo(page, 0, 100));

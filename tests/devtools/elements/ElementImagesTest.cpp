@@ -8,6 +8,7 @@ namespace korvex::devtools {
 namespace {
 
 using testing::ElementFixtures;
+using testing::InBothSelectorModes;
 using testing::OpenedPage;
 using testing::WaitUntil;
 
@@ -43,9 +44,7 @@ TEST_F(ElementImagesTest, ImageBytesFromSourcesAndBackgrounds)
     ASSERT_TRUE(WaitUntil([&] { return IsImageComplete(page, "#pic"); }));
     const ImageBytes& pixel = ElementFixtures::PixelPng();
 
-    for (const bool css : {true, false}) {
-        SCOPED_TRACE(css ? "css" : "xpath");
-        UseCssSelectors(page, css);
+    InBothSelectorModes(page, [&](bool css) {
         const auto at = [css](const std::string& id) { return css ? "#" + id : "//*[@id='" + id + "']"; };
         // Data URLs are decoded in place, other addresses read from the frame's resources.
         EXPECT_EQ(GetElementImageBytes(page, false, at("inline")), pixel);
@@ -56,7 +55,7 @@ TEST_F(ElementImagesTest, ImageBytesFromSourcesAndBackgrounds)
         EXPECT_TRUE(GetElementImageBytes(page, false, at("nosrc"), 0, {}, true).empty());
         EXPECT_TRUE(GetElementImageBytes(page, true, at("target"), 0, {}, true).empty());
         EXPECT_TRUE(GetElementImageBytes(page, false, at("missing"), 0, {}, true).empty());
-    }
+    });
 }
 
 TEST_F(ElementImagesTest, ResourceContent)

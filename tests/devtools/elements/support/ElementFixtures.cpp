@@ -1,10 +1,7 @@
 #include "tests/devtools/elements/support/ElementFixtures.h"
 
-#include "devtools/cdp/Automation.h"
 #include "devtools/elements/DataUrl.h"
-#include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/support/HeadlessChromium.h"
-#include "tests/devtools/page/support/LocalServer.h"
+#include "tests/devtools/page/support/BrowserTestBed.h"
 #include "tools/sampleservice/ProfilePage.h"
 
 #include <gtest/gtest.h>
@@ -72,23 +69,16 @@ Object.defineProperty(window, 'canvasnode', {
 </body></html>
 )html";
 
-void SendHtml(httplib::Response& response, const std::string& html)
-{
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(html, "text/html; charset=utf-8");
-}
-
+// The picture outlives the server that hands it out.
 struct Fixtures {
-    LocalServer server;
-    std::unique_ptr<HeadlessChromium> browser;
     ImageBytes pixel;
+    std::unique_ptr<BrowserTestBed> bed;
 };
 
 Fixtures* fixtures = nullptr;
 
-void AddRoutes(Fixtures& f)
+void AddRoutes(Fixtures& f, httplib::Server& routes)
 {
-    httplib::Server& routes = f.server.Routes();
     routes.Get("/elements.html",
                [](const httplib::Request&, httplib::Response& response) { SendHtml(response, kElementsPage); });
     routes.Get("/inner.html",
@@ -102,9 +92,9 @@ void AddRoutes(Fixtures& f)
                            "</iframe><div style=\"height:3000px\"></div></body></html>");
     });
     routes.Get("/nested.html", [&f](const httplib::Request& request, httplib::Response& response) {
-        const std::string host = request.get_param_value("site") == "cross" ? "localhost" : "127.0.0.1";
-        const std::string middle =
-            "http://" + host + ":" + std::to_string(f.server.Port()) + "/outer.html?inner=inner.html";
+        const std::string path = "/outer.html?inner=inner.html";
+        const std::string middle = request.get_param_value("site") == "cross" ? f.bed->CrossSiteUrl(path)
+                                                                                : f.bed->Url(path);
         SendHtml(response, "<!doctype html><html><body style=\"margin:0\">"
                            "<iframe src=\"" + middle + "\" "
                            "style=\"position:absolute;left:100px;top:50px;border:0;width:400px;height:300px\">"
@@ -122,22 +112,14 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        AutomationSettings settings;
-        settings.debuggerOff = true;
-        settings.poolThreads = 8;
-        settings.agentWorkers = 4;
-        InitAutomation(settings);
         fixtures = new Fixtures;
         fixtures->pixel = DecodeBase64(kPixelPngBase64).value_or(ImageBytes{});
-        AddRoutes(*fixtures);
-        fixtures->server.Start();
-        fixtures->browser = std::make_unique<HeadlessChromium>();
+        fixtures->bed = std::make_unique<BrowserTestBed>(
+            [](httplib::Server& routes) { AddRoutes(*fixtures, routes); });
     }
 
     void TearDown() override
     {
-        fixtures->browser.reset();
-        fixtures->server.Stop();
         delete fixtures;
         fixtures = nullptr;
     }
@@ -145,29 +127,21 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const registered = ::testing::AddGlobalTestEnvironment(new Environment);
 
-DevToolsBrowser Browser()
-{
-    DevToolsBrowser browser;
-    browser.SetPort(fixtures->browser->Port(), kTransportFetch);
-    return browser;
-}
-
 }  // namespace
 
 bool ElementFixtures::Ready()
 {
-    return fixtures != nullptr && fixtures->server.Port() > 0 && fixtures->browser && fixtures->browser->Started() &&
-           !fixtures->pixel.empty();
+    return fixtures != nullptr && fixtures->bed->Ready() && !fixtures->pixel.empty();
 }
 
 std::string ElementFixtures::Url(const std::string& path)
 {
-    return "http://127.0.0.1:" + std::to_string(fixtures->server.Port()) + path;
+    return fixtures->bed->Url(path);
 }
 
 std::string ElementFixtures::CrossSiteUrl(const std::string& path)
 {
-    return "http://localhost:" + std::to_string(fixtures->server.Port()) + path;
+    return fixtures->bed->CrossSiteUrl(path);
 }
 
 const ImageBytes& ElementFixtures::PixelPng()
@@ -177,7 +151,7 @@ const ImageBytes& ElementFixtures::PixelPng()
 
 OpenedPage::OpenedPage(const std::string& url)
 {
-    id_ = Browser().NewTarget(url, page_);
+    id_ = fixtures->bed->Browser().NewTarget(url, page_);
     if (id_.empty())
         return;
     // The target first shows an empty document that is complete too; wait for the address itself.
@@ -193,16 +167,7 @@ OpenedPage::~OpenedPage()
     if (id_.empty())
         return;
     page_.Disconnect();
-    const DevToolsBrowser browser = Browser();
-    // A close that arrives while a navigation is being committed can be lost; ask again now and then.
-    int round = 0;
-    WaitUntil([&] {
-        if (round++ % 50 == 0)
-            browser.CloseTarget(id_);
-        bool found = false;
-        browser.FindPageById(id_, found);
-        return !found;
-    });
+    CloseTargetAndWait(fixtures->bed->Browser(), id_);
 }
 
 std::string OpenedPage::FrameContext(const std::string& urlEnd)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "devtools/elements/ElementTexts.h"
 #include "devtools/elements/ElementTypes.h"
 #include "devtools/page/DevToolsPage.h"
 #include "tests/devtools/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -47,5 +50,19 @@ private:
     DevToolsPage page_;
     bool ready_ = false;
 };
+
+// Runs `check(css)` with CSS selectors, then with XPath, each under a trace naming its mode. A fatal
+// failure in the first mode ends it there, as it would end a test.
+template <typename Check>
+void InBothSelectorModes(DevToolsPage& page, Check check)
+{
+    for (const bool css : {true, false}) {
+        SCOPED_TRACE(css ? "css" : "xpath");
+        UseCssSelectors(page, css);
+        check(css);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
 }  // namespace korvex::devtools::testing

@@ -1,8 +1,6 @@
 #include "tests/devtools/page/support/PageTestEnvironment.h"
 
-#include "devtools/cdp/Automation.h"
-#include "tests/devtools/support/HeadlessChromium.h"
-#include "tests/devtools/page/support/LocalServer.h"
+#include "tests/devtools/page/support/BrowserTestBed.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +19,7 @@ constexpr auto kHangLimit = std::chrono::seconds(120);
 
 class Fixtures {
 public:
-    LocalServer server;
-    std::unique_ptr<HeadlessChromium> browser;
+    std::unique_ptr<BrowserTestBed> bed;
 
     void MarkServed(const std::string& tag)
     {
@@ -58,12 +55,6 @@ private:
 
 Fixtures* fixtures = nullptr;
 
-void SendHtml(httplib::Response& response, const std::string& html)
-{
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(html, "text/html; charset=utf-8");
-}
-
 void SendImage(httplib::Response& response)
 {
     // A 1x1 GIF.
@@ -74,9 +65,8 @@ void SendImage(httplib::Response& response)
     response.set_content(kGif, "image/gif");
 }
 
-void AddRoutes(Fixtures& f)
+void AddRoutes(Fixtures& f, httplib::Server& routes)
 {
-    httplib::Server& routes = f.server.Routes();
     routes.Get("/plain.html", [](const httplib::Request&, httplib::Response& response) {
         SendHtml(response, "<!doctype html><html><head><title>Plain</title></head>"
                            "<body><p id=\"greeting\">hello</p></body></html>");
@@ -106,8 +96,7 @@ void AddRoutes(Fixtures& f)
         SendImage(response);
     });
     routes.Get("/frames.html", [&f](const httplib::Request& request, httplib::Response& response) {
-        const std::string cross = "http://localhost:" + std::to_string(f.server.Port()) +
-                                  "/child-slow.html?tag=" + request.get_param_value("tag");
+        const std::string cross = f.bed->CrossSiteUrl("/child-slow.html?tag=" + request.get_param_value("tag"));
         SendHtml(response, "<!doctype html><html><head><title>Frames</title></head><body>"
                            "<iframe name=\"same\" src=\"/child.html?same\"></iframe>"
                            "<iframe name=\"cross\" src=\"" + cross + "\"></iframe></body></html>");
@@ -122,22 +111,16 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        AutomationSettings settings;
-        settings.debuggerOff = true;
-        settings.poolThreads = 8;
-        settings.agentWorkers = 4;
-        InitAutomation(settings);
         fixtures = new Fixtures;
-        AddRoutes(*fixtures);
-        fixtures->server.Start();
-        fixtures->browser = std::make_unique<HeadlessChromium>();
+        fixtures->bed = std::make_unique<BrowserTestBed>(
+            [](httplib::Server& routes) { AddRoutes(*fixtures, routes); });
     }
 
     void TearDown() override
     {
-        fixtures->browser.reset();
+        // A request held back would keep the server from stopping.
         fixtures->ReleaseHanging();
-        fixtures->server.Stop();
+        fixtures->bed.reset();
         delete fixtures;
         fixtures = nullptr;
     }
@@ -157,22 +140,22 @@ PageTestEnvironment& PageTestEnvironment::Get()
 
 bool PageTestEnvironment::Ready() const
 {
-    return fixtures != nullptr && fixtures->server.Port() > 0 && fixtures->browser && fixtures->browser->Started();
+    return fixtures != nullptr && fixtures->bed->Ready();
 }
 
 int PageTestEnvironment::DevToolsPort() const
 {
-    return fixtures->browser->Port();
+    return fixtures->bed->DevToolsPort();
 }
 
 std::string PageTestEnvironment::PageUrl(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(fixtures->server.Port()) + path;
+    return fixtures->bed->Url(path);
 }
 
 std::string PageTestEnvironment::CrossSiteUrl(const std::string& path) const
 {
-    return "http://localhost:" + std::to_string(fixtures->server.Port()) + path;
+    return fixtures->bed->CrossSiteUrl(path);
 }
 
 bool PageTestEnvironment::Served(const std::string& tag) const
@@ -187,9 +170,7 @@ std::string PageTestEnvironment::NewTag()
 
 DevToolsBrowser PageTestEnvironment::Browser() const
 {
-    DevToolsBrowser browser;
-    browser.SetPort(DevToolsPort(), kTransportFetch);
-    return browser;
+    return fixtures->bed->Browser();
 }
 
 ScopedTarget::ScopedTarget(const std::string& url)
@@ -205,17 +186,7 @@ ScopedTarget::~ScopedTarget()
     if (id_.empty())
         return;
     page_.Disconnect();
-    const DevToolsBrowser browser = PageTestEnvironment::Get().Browser();
-    // The next test must not see this target any more. A close that arrives while a navigation is
-    // being committed can be lost, so it is asked again now and then.
-    int round = 0;
-    WaitUntil([&] {
-        if (round++ % 50 == 0)
-            browser.CloseTarget(id_);
-        bool found = false;
-        browser.FindPageById(id_, found);
-        return !found;
-    });
+    CloseTargetAndWait(PageTestEnvironment::Get().Browser(), id_);
 }
 
 }  // namespace korvex::devtools::testing
