@@ -8,6 +8,8 @@
 #include <rapidjson/writer.h>
 
 #include <cstddef>
+#include <limits>
+#include <string_view>
 
 namespace korvex::json {
 
@@ -21,6 +23,12 @@ struct JsonKind {
     static constexpr int String = 5;
     static constexpr int Number = 6;
 };
+
+// RapidJSON counts string lengths in 32 bits.
+inline bool FitsLength(std::string_view text)
+{
+    return text.size() <= std::numeric_limits<rapidjson::SizeType>::max();
+}
 
 using JsonValueHandle = rapidjson::Value*;
 using JsonDocumentHandle = rapidjson::Document*;

@@ -21,14 +21,8 @@ void JsonStringBuffer::Put(char c) {
     if (buffer_) buffer_->Put(c);
 }
 
-void JsonStringBuffer::PutUnsafe(char c) {
-    if (!buffer_) return;
-    if (buffer_->stack_.GetSize() < buffer_->stack_.GetCapacity()) {
-        buffer_->PutUnsafe(c);
-    } else {
-        buffer_->Put(c);
-    }
-}
+// Without the caller's reservation to lean on, it grows the buffer as Put does.
+void JsonStringBuffer::PutUnsafe(char c) { Put(c); }
 
 void JsonStringBuffer::Flush() {
     if (buffer_) buffer_->Flush();

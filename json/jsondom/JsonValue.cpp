@@ -15,11 +15,6 @@ rapidjson::Value MakeString(std::string_view text, JsonAllocator& allocator) {
     return value;
 }
 
-// RapidJSON counts string lengths in 32 bits.
-bool FitsLength(std::string_view text) {
-    return text.size() <= std::numeric_limits<rapidjson::SizeType>::max();
-}
-
 }  // namespace
 
 bool JsonValue::Create(int kind) {
@@ -167,18 +162,9 @@ JsonValue JsonValue::FindMember(std::string_view name) const {
     return it == handle_->MemberEnd() ? JsonValue() : JsonValue(&it->value);
 }
 
-JsonValue JsonValue::AddMember(std::string_view name, JsonValueHandle value, JsonAllocator* allocator) const {
-    if (!handle_ || !handle_->IsObject() || !value || !allocator || !FitsLength(name)) return {};
-    // A deep copy: the source may belong to another document or lie inside this one.
-    rapidjson::Value copy(*value, *allocator);
-    rapidjson::Value key = MakeString(name, *allocator);
-    handle_->AddMember(key, copy, *allocator);
-    return *this;
-}
-
 namespace {
 
-JsonValue AddScalarMember(JsonValueHandle object, std::string_view name, rapidjson::Value&& value,
+JsonValue AddMemberValue(JsonValueHandle object, std::string_view name, rapidjson::Value&& value,
                           JsonAllocator* allocator) {
     if (!object || !object->IsObject() || !allocator || !FitsLength(name)) return {};
     rapidjson::Value key = MakeString(name, *allocator);
@@ -194,41 +180,47 @@ JsonValue PushBackValue(JsonValueHandle array, rapidjson::Value&& value, JsonAll
 
 }  // namespace
 
+JsonValue JsonValue::AddMember(std::string_view name, JsonValueHandle value, JsonAllocator* allocator) const {
+    if (!value || !allocator) return {};
+    // A deep copy: the source may belong to another document or lie inside this one.
+    return AddMemberValue(handle_, name, rapidjson::Value(*value, *allocator), allocator);
+}
+
 JsonValue JsonValue::AddMemberNull(std::string_view name, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(rapidjson::kNullType), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(rapidjson::kNullType), allocator);
 }
 
 JsonValue JsonValue::AddMemberArray(std::string_view name, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(rapidjson::kArrayType), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(rapidjson::kArrayType), allocator);
 }
 
 JsonValue JsonValue::AddMemberObject(std::string_view name, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(rapidjson::kObjectType), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(rapidjson::kObjectType), allocator);
 }
 
 JsonValue JsonValue::AddMemberBool(std::string_view name, bool value, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(value), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(value), allocator);
 }
 
 JsonValue JsonValue::AddMemberInt(std::string_view name, int value, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(value), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(value), allocator);
 }
 
 JsonValue JsonValue::AddMemberInt64(std::string_view name, std::int64_t value, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(static_cast<int64_t>(value)), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(static_cast<int64_t>(value)), allocator);
 }
 
 JsonValue JsonValue::AddMemberFloat(std::string_view name, float value, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(value), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(value), allocator);
 }
 
 JsonValue JsonValue::AddMemberDouble(std::string_view name, double value, JsonAllocator* allocator) const {
-    return AddScalarMember(handle_, name, rapidjson::Value(value), allocator);
+    return AddMemberValue(handle_, name, rapidjson::Value(value), allocator);
 }
 
 JsonValue JsonValue::AddMemberString(std::string_view name, std::string_view text, JsonAllocator* allocator) const {
     if (!allocator || !FitsLength(text)) return {};
-    return AddScalarMember(handle_, name, MakeString(text, *allocator), allocator);
+    return AddMemberValue(handle_, name, MakeString(text, *allocator), allocator);
 }
 
 void JsonValue::RemoveAllMembers() const {

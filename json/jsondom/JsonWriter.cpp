@@ -9,8 +9,6 @@
 namespace korvex::json {
 namespace {
 
-bool FitsLength(std::string_view text) { return text.size() <= std::numeric_limits<rapidjson::SizeType>::max(); }
-
 // One JSON value and nothing after it.
 bool IsSingleJsonValue(std::string_view json) {
     rapidjson::MemoryStream memory(json.data(), json.size());

@@ -194,7 +194,7 @@ std::optional<std::string> ScriptEngine::EvalText(std::string_view expression) {
         duk_size_t length = 0;
         const char* bytes = duk_get_lstring(ctx, -1, &length);
         const std::string_view raw(bytes, length);
-        text = IsCleanUtf8(raw) ? std::string(raw) : ToValidUtf8(raw);
+        text = ToValidUtf8(raw);
     }
     DropTop();
     return text;
@@ -231,10 +231,7 @@ bool ScriptEngine::LoadDocument(std::string_view json) {
 
 bool ScriptEngine::Run(std::string_view code, Mode mode) {
     std::string repaired;
-    if (!IsCleanUtf8(code)) {
-        repaired = ToValidUtf8(code);
-        code = repaired;
-    }
+    code = Repaired(code, repaired);
     int conversion = 0;
     switch (mode) {
     case Mode::Text: conversion = 1; break;
@@ -253,10 +250,7 @@ bool ScriptEngine::Run(std::string_view code, Mode mode) {
 
 bool ScriptEngine::SetDocument(std::string_view json, bool undefinedWhenEmpty) {
     std::string repaired;
-    if (!IsCleanUtf8(json)) {
-        repaired = ToValidUtf8(json);
-        json = repaired;
-    }
+    json = Repaired(json, repaired);
     // A byte-order mark is not JSON, but some servers put one in front of it.
     if (json.starts_with("\xEF\xBB\xBF")) {
         json.remove_prefix(3);

@@ -103,7 +103,7 @@ std::string ScriptJson::ToJson() {
     if (engine_ && engine_->UnbuiltDocument()) {
         return JsonText(engine_->UnbuiltDocument());
     }
-    return JsonText(EvalText("JSON.stringify(" + variableName_ + ")"));
+    return JsonText(Stringified(variableName_));
 }
 
 bool ScriptJson::SetValue(std::string_view path, std::string_view text, bool asJson) {
@@ -181,7 +181,7 @@ int ScriptJson::TypeOf(std::string_view path) {
 std::string ScriptJson::GetText(std::string_view path, bool asJson) {
     const std::string target = Resolved(path);
     if (asJson) {
-        return JsonText(EvalText("JSON.stringify(" + target + ")"));
+        return JsonText(Stringified(target));
     }
     return PlainText(EvalText(target + ".toString()"));
 }
@@ -211,19 +211,19 @@ bool ScriptJson::Append(std::string_view value, std::string_view path, bool raw,
 }
 
 ScriptJson ScriptJson::GetElementObject(int index, std::string_view path) {
-    return CopyOf(Resolved(path) + "[" + std::to_string(index) + "]");
+    return CopyOf(ElementOf(index, path));
 }
 
 std::string ScriptJson::GetElementText(int index, std::string_view path, bool asJson) {
-    const std::string element = Resolved(path) + "[" + std::to_string(index) + "]";
+    const std::string element = ElementOf(index, path);
     if (asJson) {
-        return JsonText(EvalText("JSON.stringify(" + element + ")"));
+        return JsonText(Stringified(element));
     }
     return PlainText(EvalText(element));
 }
 
 bool ScriptJson::SetElement(int index, std::string_view path, std::string_view value, bool raw) {
-    return Execute(Resolved(path) + "[" + std::to_string(index) + "] = " + ValueCode(value, raw));
+    return Execute(ElementOf(index, path) + " = " + ValueCode(value, raw));
 }
 
 bool ScriptJson::RemoveElement(int index, std::string_view path) {
@@ -246,7 +246,7 @@ double ScriptJson::GetNumber(std::string_view path) {
 }
 
 std::string ScriptJson::GetJson(std::string_view path) {
-    return JsonText(EvalText("JSON.stringify(" + Resolved(path) + ")"));
+    return GetText(path, true);
 }
 
 int ScriptJson::AllValues(std::vector<std::string>& valuesOut, std::string_view path, bool recursive) {
@@ -277,13 +277,21 @@ std::optional<std::string> ScriptJson::EvalText(const std::string& expression) {
     return engine_ ? engine_->EvalText(expression) : std::nullopt;
 }
 
+std::optional<std::string> ScriptJson::Stringified(const std::string& expression) {
+    return EvalText("JSON.stringify(" + expression + ")");
+}
+
+std::string ScriptJson::ElementOf(int index, std::string_view path) {
+    return Resolved(path) + "[" + std::to_string(index) + "]";
+}
+
 ScriptJson ScriptJson::CopyOf(const std::string& valueExpression) {
     if (!engine_) {
         return ScriptJson(variableName_);
     }
     // The value travels as JSON text with its U+2400 characters untouched, so that they keep
     // standing for backslashes in the copy.
-    return ScriptJson(variableName_, EvalText("JSON.stringify(" + valueExpression + ")").value_or(""));
+    return ScriptJson(variableName_, Stringified(valueExpression).value_or(""));
 }
 
 }  // namespace korvex::json

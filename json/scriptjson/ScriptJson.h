@@ -111,6 +111,10 @@ private:
     std::string Resolved(std::string_view path);
     bool Execute(const std::string& code);
     std::optional<std::string> EvalText(const std::string& expression);
+    // The value of `expression` as JSON.stringify writes it.
+    std::optional<std::string> Stringified(const std::string& expression);
+    // The expression for element `index` of the array at `path`.
+    std::string ElementOf(int index, std::string_view path);
     ScriptJson CopyOf(const std::string& valueExpression);
 
     std::string variableName_;

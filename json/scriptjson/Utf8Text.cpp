@@ -20,22 +20,12 @@ bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+// A character beyond U+FFFF, which always takes four bytes.
+void AppendSupplementary(std::string& out, char32_t c) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
 // Length of the valid prefix that needs no rewriting (plain UTF-8 without surrogates).
@@ -77,7 +67,7 @@ std::string ToValidUtf8(std::string_view text) {
             char32_t low = 0;
             const std::size_t next = at + length;
             if (next < text.size() && DecodeSequence(text, next, low) == 3 && IsLowSurrogate(low)) {
-                AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                AppendSupplementary(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
                 at = next + 3;
                 continue;
             }
@@ -94,6 +84,14 @@ std::string ToValidUtf8(std::string_view text) {
 
 bool IsCleanUtf8(std::string_view text) {
     return CleanPrefix(text) == text.size();
+}
+
+std::string_view Repaired(std::string_view text, std::string& storage) {
+    if (IsCleanUtf8(text)) {
+        return text;
+    }
+    storage = ToValidUtf8(text);
+    return storage;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

@@ -16,6 +16,10 @@ std::string ToValidUtf8(std::string_view text);
 // Whether ToValidUtf8 would hand `text` back unchanged.
 bool IsCleanUtf8(std::string_view text);
 
+// `text` itself when it is clean, else ToValidUtf8 of it kept in `storage`: no copy for the
+// common case.
+std::string_view Repaired(std::string_view text, std::string& storage);
+
 using platform::JsStringLiteral;
 
 // Replaces every occurrence of `from` in `text` by `to`.

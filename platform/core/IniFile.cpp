@@ -95,22 +95,24 @@ const IniFile::Section* IniFile::FindSection(std::string_view name) const
     return nullptr;
 }
 
-std::string IniFile::Value(std::string_view section, std::string_view key) const
+const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const
 {
     if (const Section* found = FindSection(section))
         for (const Entry& entry : found->entries)
             if (!entry.key.empty() && entry.key == key)
-                return entry.value;
-    return {};
+                return &entry;
+    return nullptr;
+}
+
+std::string IniFile::Value(std::string_view section, std::string_view key) const
+{
+    const Entry* entry = FindEntry(section, key);
+    return entry ? entry->value : std::string();
 }
 
 bool IniFile::HasValue(std::string_view section, std::string_view key) const
 {
-    if (const Section* found = FindSection(section))
-        for (const Entry& entry : found->entries)
-            if (!entry.key.empty() && entry.key == key)
-                return true;
-    return false;
+    return FindEntry(section, key) != nullptr;
 }
 
 void IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value)
@@ -121,16 +123,14 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
             c = ' ';
     if (sections_.empty())
         sections_.assign(1, Section{});
+    if (Entry* entry = const_cast<Entry*>(FindEntry(section, key))) {
+        entry->value = std::move(clean);
+        return;
+    }
     Section* target = const_cast<Section*>(FindSection(section));
     if (!target) {
         sections_.push_back(Section{std::string(section), {}});
         target = &sections_.back();
-    }
-    for (Entry& entry : target->entries) {
-        if (!entry.key.empty() && entry.key == key) {
-            entry.value = std::move(clean);
-            return;
-        }
     }
     target->entries.push_back(Entry{std::string(key), std::move(clean)});
 }

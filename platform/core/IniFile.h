@@ -25,8 +25,6 @@ public:
     // and are replaced by blanks, so one value never turns into several lines.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    const std::filesystem::path& Path() const { return path_; }
-
 private:
     struct Entry {
         std::string key;    // empty for a line that is not a key=value line
@@ -38,6 +36,7 @@ private:
     };
 
     const Section* FindSection(std::string_view name) const;
+    const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
     std::filesystem::path path_;
     std::vector<Section> sections_;  // the first one, with an empty name, holds lines before any header

@@ -2,16 +2,12 @@
 
 #include "platform/core/RunDirectory.h"
 
-#include <system_error>
-
 namespace korvex::platform {
 
 std::filesystem::path SettingsFilePath()
 {
     const std::filesystem::path dataFolder = RunDirectory() / "data";
-    std::error_code error;
-    if (!std::filesystem::is_directory(dataFolder, error))
-        CreateDirectoryPath(dataFolder);
+    CreateDirectoryPath(dataFolder);
     return dataFolder / "setsoft.ini";
 }
 

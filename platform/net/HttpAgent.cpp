@@ -151,9 +151,7 @@ bool HttpAgent::SendUpgradeRequest(ConnectionId id, std::string_view path) {
 bool HttpAgent::SendWebSocketMessage(ConnectionId id, std::string text) {
     if (text.size() > kMaxMessageBytes) return false;
     const auto connection = impl_->Find(id);
-    if (!connection || !connection->IsUpgraded()) return false;
-    connection->Send(std::move(text));
-    return true;
+    return connection && connection->IsUpgraded() && connection->Send(std::move(text));
 }
 
 WebSocketMessageState HttpAgent::GetWebSocketMessageState(ConnectionId id) const {

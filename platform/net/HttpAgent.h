@@ -82,8 +82,9 @@ public:
     bool SendUpgradeRequest(ConnectionId id, std::string_view path);
 
     // Sends one final text frame: from the calling thread when nothing is queued or being written,
-    // otherwise queued behind the frames sent before it. False when the connection is not
-    // upgraded, has ended, or the text is larger than kMaxMessageBytes.
+    // otherwise queued behind the frames sent before it. False when the frame will not go out: the
+    // connection is not upgraded, is closing or has ended, its socket failed, or the text is larger
+    // than kMaxMessageBytes.
     bool SendWebSocketMessage(ConnectionId id, std::string text);
 
     WebSocketMessageState GetWebSocketMessageState(ConnectionId id) const;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
+#include "platform/net/HostHeader.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -34,8 +35,7 @@ public:
         request_.method_string(method);
         request_.target(path);
         request_.version(11);
-        const bool ipv6 = host_.find(':') != std::string::npos;
-        request_.set(http::field::host, (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port));
+        request_.set(http::field::host, HostHeader(host_, port));
         if (method == "PUT" || method == "POST") request_.content_length(0);
         parser_.body_limit(kMaxBodyBytes);
     }

@@ -1,6 +1,7 @@
 #include "platform/net/WebSocketConnection.h"
 
 #include "platform/net/ClientFrame.h"
+#include "platform/net/HostHeader.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
@@ -25,12 +26,6 @@ namespace {
 
 constexpr std::size_t kReadChunkBytes = 256 * 1024;
 constexpr std::chrono::seconds kConnectTimeout{10};
-
-// The browser checks that Host names an IP address or localhost, with the port.
-std::string HostHeader(const std::string& host, std::uint16_t port) {
-    const bool ipv6 = host.find(':') != std::string::npos;
-    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
 
 bool EndedByPeer(const error_code& error) {
     return error == websocket::error::closed || error == asio::error::eof || error == asio::error::connection_reset
@@ -142,22 +137,22 @@ void WebSocketConnection::OnRead(const error_code& error, std::size_t bytes) {
     if (!ended_) ReadSome();
 }
 
-void WebSocketConnection::Send(std::string text) {
+bool WebSocketConnection::Send(std::string text) {
     std::string frame = MakeClientTextFrame(text);
     std::unique_lock guard(writeLock_);
-    if (writeClosed_ || socketHandle_ < 0) return;
+    if (writeClosed_ || socketHandle_ < 0) return false;
     if (writing_) {
         writeQueue_.push_back(std::move(frame));
-        return;
+        return true;
     }
     const ssize_t sent = ::send(socketHandle_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent == static_cast<ssize_t>(frame.size())) return;
+    if (sent == static_cast<ssize_t>(frame.size())) return true;
     if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         const CloseReason reason = errno == EPIPE || errno == ECONNRESET ? CloseReason::PeerClosed : CloseReason::Failed;
         writeClosed_ = true;
         guard.unlock();
-        asio::post(strand_, [self = shared_from_this(), reason] { self->FailWrite(reason); });
-        return;
+        asio::post(strand_, [self = shared_from_this(), reason] { self->Finish(reason); });
+        return false;
     }
     // The socket is full: the rest goes out on the strand, and later frames queue behind it.
     frame.erase(0, sent > 0 ? static_cast<std::size_t>(sent) : 0);
@@ -165,6 +160,7 @@ void WebSocketConnection::Send(std::string text) {
     writing_ = true;
     guard.unlock();
     asio::post(strand_, [self = shared_from_this()] { self->WriteNext(); });
+    return true;
 }
 
 void WebSocketConnection::WriteNext() {
@@ -191,10 +187,6 @@ void WebSocketConnection::OnWritten(const error_code& error) {
         writeQueue_.pop_front();
     }
     WriteNext();
-}
-
-void WebSocketConnection::FailWrite(CloseReason reason) {
-    if (!ended_) Finish(reason);
 }
 
 void WebSocketConnection::Close(bool force) {

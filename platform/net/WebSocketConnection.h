@@ -43,7 +43,8 @@ public:
 
     void Start();
     bool RequestUpgrade(std::string path);
-    void Send(std::string text);
+    // False when the frame cannot go out: the connection is closing or has ended, or the socket failed.
+    bool Send(std::string text);
     void Close(bool force);
 
     std::int64_t UserWord() const { return userWord_.load(); }
@@ -64,7 +65,6 @@ private:
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
     void WriteNext();
     void OnWritten(const boost::system::error_code& error);
-    void FailWrite(CloseReason reason);
     void CloseGracefully();
     void Finish(CloseReason reason);
 

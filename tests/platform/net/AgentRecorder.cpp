@@ -1,5 +1,7 @@
 #include "tests/platform/net/AgentRecorder.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 namespace korvex::platform::test {
@@ -109,6 +111,14 @@ ConnectionLog AgentRecorder::Log(ConnectionId id) const {
     const std::lock_guard guard(lock_);
     const auto it = logs_.find(id);
     return it == logs_.end() ? ConnectionLog{} : it->second;
+}
+
+ConnectionId OpenUpgraded(HttpAgent& agent, AgentRecorder& recorder, std::uint16_t port, std::int64_t word) {
+    const ConnectionId id = agent.Connect("127.0.0.1", port, word);
+    EXPECT_NE(id, 0);
+    const bool upgraded = agent.SendUpgradeRequest(id, kPath) && recorder.WaitForUpgrade(id) && agent.IsUpgraded(id);
+    EXPECT_TRUE(upgraded);
+    return upgraded ? id : 0;
 }
 
 }  // namespace korvex::platform::test

@@ -71,4 +71,11 @@ private:
     std::atomic<int> eventCount_{0};
 };
 
+// The page path every test upgrades to.
+inline constexpr const char* kPath = "/devtools/page/ABC123";
+
+// Connects to 127.0.0.1:`port` with user word `word` and upgrades the connection. 0 (with the
+// failure recorded for the test) when either step fails.
+ConnectionId OpenUpgraded(HttpAgent& agent, AgentRecorder& recorder, std::uint16_t port, std::int64_t word = 0);
+
 }  // namespace korvex::platform::test

@@ -19,7 +19,8 @@ using test::AgentRecorder;
 using test::ServerSession;
 using test::TestWebSocketServer;
 
-constexpr const char* kPath = "/devtools/page/ABC123";
+using test::kPath;
+using test::OpenUpgraded;
 
 TEST(HttpAgentConcurrency, HandlersOfOneConnectionNeverOverlapAndKeepOrder) {
     constexpr int kConnections = 6;
@@ -123,9 +124,8 @@ TEST(HttpAgentConcurrency, ThreadsSendingAtOnceKeepEveryMessageWholeAndInOrder) 
     });
     AgentRecorder recorder;
     HttpAgent agent(recorder.Handlers(), 4);
-    const ConnectionId id = agent.Connect("127.0.0.1", server.Port());
-    ASSERT_TRUE(agent.SendUpgradeRequest(id, kPath));
-    ASSERT_TRUE(recorder.WaitForUpgrade(id));
+    const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
+    ASSERT_NE(id, 0);
     std::vector<std::thread> senders;
     for (int sender = 0; sender < kSenders; ++sender) {
         senders.emplace_back([&agent, id, sender] {

@@ -1,13 +1,14 @@
 #include "platform/net/HttpAgent.h"
 #include "tests/platform/net/AgentRecorder.h"
 #include "tests/platform/net/TestWebSocketServer.h"
-
-#include <boost/asio/ip/tcp.hpp>
+#include "tests/support/UnusedPort.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
+#include <string>
+#include <vector>
 
 namespace korvex::platform {
 namespace {
@@ -16,7 +17,8 @@ using test::AgentRecorder;
 using test::ServerSession;
 using test::TestWebSocketServer;
 
-constexpr const char* kPath = "/devtools/page/ABC123";
+using test::kPath;
+using test::OpenUpgraded;
 
 enum class Ending { ServerCloseFrame, ServerDropsTcp, ForcedDisconnect, GracefulDisconnect, HandlerAnswersClose };
 
@@ -47,9 +49,8 @@ TEST_P(HttpAgentEnding, EndsOnceWithItsReason) {
         recorder.messageHook = [](HttpAgent&, ConnectionId, const std::string&) { return HandlerResult::Close; };
     }
     HttpAgent agent(recorder.Handlers(), 4);
-    const ConnectionId id = agent.Connect("127.0.0.1", server.Port(), 5);
-    ASSERT_TRUE(agent.SendUpgradeRequest(id, kPath));
-    ASSERT_TRUE(recorder.WaitForUpgrade(id));
+    const ConnectionId id = OpenUpgraded(agent, recorder, server.Port(), 5);
+    ASSERT_NE(id, 0);
     ASSERT_TRUE(agent.SendWebSocketMessage(id, "start"));
     if (ending == Ending::ForcedDisconnect || ending == Ending::GracefulDisconnect) {
         ASSERT_TRUE(recorder.WaitForMessages(id, 1));
@@ -65,9 +66,8 @@ TEST_P(HttpAgentEnding, EndsOnceWithItsReason) {
     EXPECT_FALSE(agent.Disconnect(id)) << "an ended connection cannot be closed again";
 
     // A full round trip on a second connection lets any stray second close show up.
-    const ConnectionId other = agent.Connect("127.0.0.1", server.Port());
-    ASSERT_TRUE(agent.SendUpgradeRequest(other, kPath));
-    ASSERT_TRUE(recorder.WaitForUpgrade(other));
+    const ConnectionId other = OpenUpgraded(agent, recorder, server.Port());
+    ASSERT_NE(other, 0);
     ASSERT_TRUE(agent.SendWebSocketMessage(other, "start"));
     ASSERT_TRUE(agent.Disconnect(other));
     ASSERT_TRUE(recorder.WaitForClose(other));
@@ -88,17 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"HandlerAnswersClose", Ending::HandlerAnswersClose, CloseReason::Requested}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A port that nothing listens on: bound and released again.
-std::uint16_t ClosedPort() {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    return acceptor.local_endpoint().port();
+TEST(HttpAgent, AFrameRefusedAfterAGracefulDisconnectIsReportedAsNotSent) {
+    std::promise<std::vector<std::string>> received;
+    TestWebSocketServer server([&](ServerSession& session) {
+        std::vector<std::string> messages;
+        while (auto message = session.Read()) messages.push_back(std::move(*message));
+        received.set_value(std::move(messages));
+    });
+    AgentRecorder recorder;
+    HttpAgent agent(recorder.Handlers(), 2);
+    const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(agent.Disconnect(id, false));
+    // Frames taken before the close go out ahead of the close frame; from the first refusal on,
+    // nothing more is taken.
+    std::size_t accepted = 0;
+    while (agent.SendWebSocketMessage(id, "after")) ++accepted;
+
+    auto messages = received.get_future();
+    ASSERT_EQ(messages.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(messages.get().size(), accepted) << "every frame reported as sent arrived, and no other";
+    ASSERT_TRUE(recorder.WaitForClose(id));
 }
 
 TEST(HttpAgent, ConnectionRefusedEndsWithoutHandShake) {
     AgentRecorder recorder;
     HttpAgent agent(recorder.Handlers(), 2);
-    const ConnectionId id = agent.Connect("127.0.0.1", ClosedPort(), 3);
+    const ConnectionId id = agent.Connect("127.0.0.1", static_cast<std::uint16_t>(korvex::test::UnusedPort()), 3);
     ASSERT_NE(id, 0) << "the id comes at once; the failure later";
     EXPECT_TRUE(agent.SendUpgradeRequest(id, kPath));
     ASSERT_TRUE(recorder.WaitForClose(id));

@@ -20,7 +20,8 @@ using test::AgentRecorder;
 using test::ServerSession;
 using test::TestWebSocketServer;
 
-constexpr const char* kPath = "/devtools/page/ABC123";
+using test::kPath;
+using test::OpenUpgraded;
 
 void Echo(ServerSession& session) {
     while (auto message = session.Read()) session.Write(*message);
@@ -43,16 +44,6 @@ std::map<std::string, std::string> Headers(const std::string& raw) {
         lineStart = lineEnd + 2;
     }
     return headers;
-}
-
-// Connects and upgrades one connection; fails the test when that does not happen.
-ConnectionId OpenUpgraded(HttpAgent& agent, AgentRecorder& recorder, std::uint16_t port, std::int64_t word = 0) {
-    const ConnectionId id = agent.Connect("127.0.0.1", port, word);
-    EXPECT_NE(id, 0);
-    EXPECT_TRUE(agent.SendUpgradeRequest(id, kPath));
-    EXPECT_TRUE(recorder.WaitForUpgrade(id));
-    EXPECT_TRUE(agent.IsUpgraded(id));
-    return id;
 }
 
 struct UpgradeCase {
