@@ -41,8 +41,7 @@ void InitAutomation(const AutomationSettings& settings)
 
 bool IsAutomationReady()
 {
-    const AutomationState* state = automation.load();
-    return state != nullptr && state->agent != nullptr;
+    return automation.load() != nullptr;
 }
 
 AutomationState* Automation()

@@ -29,6 +29,7 @@ struct AutomationState {
     PendingCallTable pendingCalls;
 
     std::unique_ptr<platform::ThreadPool> pool;
+    // Made before the state is published and never reset: users of a published state need no check.
     std::unique_ptr<platform::HttpAgent> agent;
 };
 

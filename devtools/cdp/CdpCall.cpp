@@ -61,7 +61,7 @@ bool SendText(AutomationState& state, ConnectionId connectionId, std::string tex
 CallResult CallWith(ConnectionId connectionId, ConnectionKey connectionKey, const BuildText& build)
 {
     AutomationState* state = Automation();
-    if (state == nullptr || !state->agent)
+    if (state == nullptr)
         return {};
     std::shared_ptr<SlotState> slot = state->slots.Find(connectionKey);
     if (!slot)
@@ -92,7 +92,7 @@ CallResult CallWith(ConnectionId connectionId, ConnectionKey connectionKey, cons
 bool SendWith(ConnectionId connectionId, const BuildText& build)
 {
     AutomationState* state = Automation();
-    if (state == nullptr || !state->agent)
+    if (state == nullptr)
         return false;
     return SendText(*state, connectionId, build(NextCallId(*state)));
 }

@@ -30,14 +30,14 @@ ConnectionRef FindConnection(const std::string& path)
 bool IsConnectionAlive(ConnectionId connectionId)
 {
     AutomationState* state = Automation();
-    return state != nullptr && state->agent && connectionId > 0 && state->agent->IsConnected(connectionId);
+    return state != nullptr && connectionId > 0 && state->agent->IsConnected(connectionId);
 }
 
 ConnectionId OpenConnection(const std::string& host, std::uint16_t port, const std::string& path,
                             const std::string& webSocketUrl)
 {
     AutomationState* state = Automation();
-    if (state == nullptr || !state->agent)
+    if (state == nullptr)
         return 0;
     platform::HttpAgent& agent = *state->agent;
     const ConnectionId connectionId = agent.Connect(host, port);
@@ -80,7 +80,7 @@ void CloseConnection(const std::string& path)
         return;
     // Forgotten before the close, so that the close handler that follows finds nothing to do.
     state->registry.Remove(connection.connectionId);
-    if (state->agent && state->agent->IsConnected(connection.connectionId))
+    if (state->agent->IsConnected(connection.connectionId))
         state->agent->Disconnect(connection.connectionId, true);
     ReleaseConnectionState(connection.connectionKey);
 }
@@ -88,7 +88,7 @@ void CloseConnection(const std::string& path)
 bool DropConnection(ConnectionId connectionId)
 {
     AutomationState* state = Automation();
-    return state != nullptr && state->agent && connectionId > 0 && state->agent->Disconnect(connectionId, true);
+    return state != nullptr && connectionId > 0 && state->agent->Disconnect(connectionId, true);
 }
 
 void ReleaseConnectionState(ConnectionKey connectionKey)

@@ -160,27 +160,21 @@ void OnFileChooserOpened(const Event& event)
     });
 }
 
-template <typename Call>
-void WithWebSocketHandlers(const Event& event, Call call)
+// Hands the connection's handlers, looked up with `find`, and the event's request id to `call`.
+template <typename Find, typename Call>
+void WithHandlers(Find find, const Event& event, Call call)
 {
-    if (auto entry = FindWebSocketEventHandlers(event.connectionKey))
+    if (auto entry = find(event.connectionKey))
         call(*entry, event.Text("/params/requestId"));
 }
 
 void OnWebSocketFrame(const Event& event, WebSocketEventHandlers::FrameHandler WebSocketEventHandlers::*member)
 {
-    WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+    WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
         if (const auto& handler = entry.*member)
             handler(requestId, entry.tag, event.Integer("/params/response/opcode"),
                     event.Bool("/params/response/mask"), event.Text("/params/response/payloadData"));
     });
-}
-
-template <typename Call>
-void WithNetworkHandlers(const Event& event, Call call)
-{
-    if (auto entry = FindNetworkEventHandlers(event.connectionKey))
-        call(*entry, event.Text("/params/requestId"));
 }
 
 using EventAction = void (*)(const Event&);
@@ -202,21 +196,21 @@ const std::unordered_map<std::string_view, EventAction>& Actions()
         {"Page.fileChooserOpened", OnFileChooserOpened},
         {"Network.webSocketClosed",
          [](const Event& event) {
-             WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.closed)
                      entry.closed(requestId, entry.tag);
              });
          }},
         {"Network.webSocketCreated",
          [](const Event& event) {
-             WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.created)
                      entry.created(requestId, entry.tag, event.Text("/params/url"));
              });
          }},
         {"Network.webSocketFrameError",
          [](const Event& event) {
-             WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.frameError)
                      entry.frameError(requestId, entry.tag, event.Text("/params/errorMessage"));
              });
@@ -227,42 +221,42 @@ const std::unordered_map<std::string_view, EventAction>& Actions()
          [](const Event& event) { OnWebSocketFrame(event, &WebSocketEventHandlers::frameSent); }},
         {"Network.webSocketHandshakeResponseReceived",
          [](const Event& event) {
-             WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.handshakeResponseReceived)
                      entry.handshakeResponseReceived(requestId, entry.tag, event.Json("/params/response"));
              });
          }},
         {"Network.webSocketWillSendHandshakeRequest",
          [](const Event& event) {
-             WithWebSocketHandlers(event, [&](const WebSocketEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindWebSocketEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.willSendHandshakeRequest)
                      entry.willSendHandshakeRequest(requestId, entry.tag, event.Json("/params/request"));
              });
          }},
         {"Network.requestWillBeSent",
          [](const Event& event) {
-             WithNetworkHandlers(event, [&](const NetworkEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindNetworkEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.requestWillBeSent)
                      entry.requestWillBeSent(requestId, event.sessionId, event.message, entry.tag, event.connectionKey);
              });
          }},
         {"Network.requestServedFromCache",
          [](const Event& event) {
-             WithNetworkHandlers(event, [&](const NetworkEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindNetworkEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.requestServedFromCache)
                      entry.requestServedFromCache(requestId, event.sessionId, entry.tag, event.connectionKey);
              });
          }},
         {"Network.responseReceived",
          [](const Event& event) {
-             WithNetworkHandlers(event, [&](const NetworkEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindNetworkEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.responseReceived)
                      entry.responseReceived(requestId, event.sessionId, event.message, entry.tag, event.connectionKey);
              });
          }},
         {"Network.dataReceived",
          [](const Event& event) {
-             WithNetworkHandlers(event, [&](const NetworkEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindNetworkEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.dataReceived)
                      entry.dataReceived(requestId, event.sessionId, event.Integer("/params/dataLength"),
                                         event.Integer("/params/encodedDataLength"), event.connectionId, entry.tag,
@@ -271,7 +265,7 @@ const std::unordered_map<std::string_view, EventAction>& Actions()
          }},
         {"Network.loadingFinished",
          [](const Event& event) {
-             WithNetworkHandlers(event, [&](const NetworkEventHandlers& entry, const std::string& requestId) {
+             WithHandlers(FindNetworkEventHandlers, event, [&](const auto& entry, const std::string& requestId) {
                  if (entry.loadingFinished)
                      entry.loadingFinished(requestId, event.sessionId, event.Integer("/params/encodedDataLength"),
                                            event.connectionId, entry.tag, event.connectionKey);

@@ -1,6 +1,9 @@
 #include "devtools/cdp/ConnectionLists.h"
 
+#include "devtools/cdp/KeyedEntries.h"
+
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 
 namespace korvex::devtools {
@@ -23,10 +26,9 @@ Lists& lists()
     return *instance;
 }
 
-template <typename Entry, typename Predicate>
-void EraseIf(std::vector<Entry>& entries, Predicate predicate)
+bool IsFrameContext(const ExecutionContextEntry& entry, ConnectionKey connectionKey, std::string_view frameId)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), predicate), entries.end());
+    return entry.connectionKey == connectionKey && KeyFirstPart(entry.frameKey) == frameId;
 }
 
 }  // namespace
@@ -44,6 +46,16 @@ std::string_view KeyFirstPart(std::string_view key)
     return key.substr(0, key.find(kKeySeparator));
 }
 
+std::optional<std::int64_t> ContextIdOf(std::string_view contextKey)
+{
+    const std::string_view digits = KeyFirstPart(contextKey);
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return id;
+}
+
 std::string_view KeySessionPart(std::string_view key)
 {
     const std::size_t separator = key.find(kKeySeparator);
@@ -58,7 +70,7 @@ void RecordExecutionContext(ConnectionKey connectionKey, std::int64_t contextId,
     Lists& all = lists();
     std::lock_guard lock(all.contextsLock);
     auto found = std::find_if(all.contexts.begin(), all.contexts.end(), [&](const ExecutionContextEntry& e) {
-        return e.connectionKey == connectionKey && KeyFirstPart(e.frameKey) == frameId;
+        return IsFrameContext(e, connectionKey, frameId);
     });
     if (found != all.contexts.end())
         *found = std::move(entry);
@@ -68,13 +80,8 @@ void RecordExecutionContext(ConnectionKey connectionKey, std::int64_t contextId,
 
 std::vector<ExecutionContextEntry> ExecutionContextsOf(ConnectionKey connectionKey)
 {
-    std::vector<ExecutionContextEntry> entries;
     Lists& all = lists();
-    std::lock_guard lock(all.contextsLock);
-    for (const auto& entry : all.contexts)
-        if (entry.connectionKey == connectionKey)
-            entries.push_back(entry);
-    return entries;
+    return EntriesOf(all.contextsLock, all.contexts, connectionKey);
 }
 
 std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId)
@@ -82,7 +89,7 @@ std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId
     Lists& all = lists();
     std::lock_guard lock(all.contextsLock);
     for (const auto& entry : all.contexts)
-        if (entry.connectionKey == connectionKey && KeyFirstPart(entry.frameKey) == frameId)
+        if (IsFrameContext(entry, connectionKey, frameId))
             return std::string(KeySessionPart(entry.frameKey));
     return {};
 }
@@ -91,9 +98,8 @@ void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId)
 {
     Lists& all = lists();
     std::lock_guard lock(all.contextsLock);
-    EraseIf(all.contexts, [&](const ExecutionContextEntry& e) {
-        return e.connectionKey == connectionKey && KeyFirstPart(e.frameKey) == frameId;
-    });
+    std::erase_if(all.contexts,
+                  [&](const ExecutionContextEntry& e) { return IsFrameContext(e, connectionKey, frameId); });
 }
 
 void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId, std::uint64_t arrival)
@@ -132,21 +138,16 @@ FrameStopMark TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view 
 
 std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey)
 {
-    std::vector<FrameLoadState> states;
     Lists& all = lists();
-    std::lock_guard lock(all.loadStatesLock);
-    for (const auto& state : all.loadStates)
-        if (state.connectionKey == connectionKey)
-            states.push_back(state);
-    return states;
+    return EntriesOf(all.loadStatesLock, all.loadStates, connectionKey);
 }
 
 void ForgetFrameLoadStates(ConnectionKey connectionKey, std::string_view frameId)
 {
     Lists& all = lists();
     std::lock_guard lock(all.loadStatesLock);
-    EraseIf(all.loadStates,
-            [&](const FrameLoadState& s) { return s.connectionKey == connectionKey && s.frameId == frameId; });
+    std::erase_if(all.loadStates,
+                  [&](const FrameLoadState& s) { return s.connectionKey == connectionKey && s.frameId == frameId; });
 }
 
 void RecordBreakpoint(Breakpoint breakpoint)
@@ -175,13 +176,8 @@ std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::strin
 
 std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey)
 {
-    std::vector<Breakpoint> breakpoints;
     Lists& all = lists();
-    std::lock_guard lock(all.breakpointsLock);
-    for (const auto& breakpoint : all.breakpoints)
-        if (breakpoint.connectionKey == connectionKey)
-            breakpoints.push_back(breakpoint);
-    return breakpoints;
+    return EntriesOf(all.breakpointsLock, all.breakpoints, connectionKey);
 }
 
 void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId)
@@ -200,15 +196,15 @@ void ForgetConnectionLists(ConnectionKey connectionKey)
     Lists& all = lists();
     {
         std::lock_guard lock(all.contextsLock);
-        EraseIf(all.contexts, [&](const ExecutionContextEntry& e) { return e.connectionKey == connectionKey; });
+        EraseEntriesOf(all.contexts, connectionKey);
     }
     {
         std::lock_guard lock(all.loadStatesLock);
-        EraseIf(all.loadStates, [&](const FrameLoadState& s) { return s.connectionKey == connectionKey; });
+        EraseEntriesOf(all.loadStates, connectionKey);
     }
     {
         std::lock_guard lock(all.breakpointsLock);
-        EraseIf(all.breakpoints, [&](const Breakpoint& b) { return b.connectionKey == connectionKey; });
+        EraseEntriesOf(all.breakpoints, connectionKey);
     }
 }
 

@@ -15,6 +15,8 @@ namespace korvex::devtools {
 inline constexpr std::string_view kKeySeparator = "+-*/";
 std::string JoinKey(std::string_view first, std::string_view sessionId);
 std::string_view KeyFirstPart(std::string_view key);
+// The context id in a context key's first part; nullopt when that is not a decimal integer.
+std::optional<std::int64_t> ContextIdOf(std::string_view contextKey);
 std::string_view KeySessionPart(std::string_view key);
 
 // The per-connection lists that event handling keeps. Each list has its own lock; every function

@@ -1,5 +1,7 @@
 #include "devtools/cdp/EventHandlers.h"
 
+#include "devtools/cdp/KeyedEntries.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -34,8 +36,7 @@ struct PerConnection {
 
     void Forget(ConnectionKey connectionKey)
     {
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == connectionKey; }),
-                      entries.end());
+        std::erase_if(entries, [&](const auto& e) { return e.first == connectionKey; });
     }
 };
 
@@ -212,13 +213,8 @@ void RecordFrameStop(ConnectionKey connectionKey, const std::string& frameKey, s
 
 std::vector<FrameStopTime> FrameStopTimesOf(ConnectionKey connectionKey)
 {
-    std::vector<FrameStopTime> times;
     Handlers& all = handlers();
-    std::lock_guard lock(all.handlersLock);
-    for (const auto& time : all.frameStopTimes)
-        if (time.connectionKey == connectionKey)
-            times.push_back(time);
-    return times;
+    return EntriesOf(all.handlersLock, all.frameStopTimes, connectionKey);
 }
 
 void ForgetConnectionHandlers(ConnectionKey connectionKey)
@@ -232,9 +228,7 @@ void ForgetConnectionHandlers(ConnectionKey connectionKey)
         all.download.Forget(connectionKey);
         all.frameStopped.Forget(connectionKey);
         all.fileChooser.Forget(connectionKey);
-        all.frameStopTimes.erase(std::remove_if(all.frameStopTimes.begin(), all.frameStopTimes.end(),
-                                                [&](const FrameStopTime& t) { return t.connectionKey == connectionKey; }),
-                                 all.frameStopTimes.end());
+        EraseEntriesOf(all.frameStopTimes, connectionKey);
     }
     {
         std::lock_guard lock(all.debuggerLock);

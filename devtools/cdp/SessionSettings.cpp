@@ -1,6 +1,7 @@
 #include "devtools/cdp/SessionSettings.h"
 
-#include <algorithm>
+#include "devtools/cdp/KeyedEntries.h"
+
 #include <mutex>
 
 namespace korvex::devtools {
@@ -30,13 +31,8 @@ void RecordSessionSetting(SessionSetting setting)
 
 std::vector<SessionSetting> SessionSettingsOf(ConnectionKey connectionKey)
 {
-    std::vector<SessionSetting> entries;
     Settings& all = settings();
-    std::lock_guard lock(all.lock);
-    for (const auto& entry : all.entries)
-        if (entry.connectionKey == connectionKey)
-            entries.push_back(entry);
-    return entries;
+    return EntriesOf(all.lock, all.entries, connectionKey);
 }
 
 void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId)
@@ -55,7 +51,7 @@ void ForgetConnectionSettings(ConnectionKey connectionKey)
 {
     Settings& all = settings();
     std::lock_guard lock(all.lock);
-    std::erase_if(all.entries, [&](const SessionSetting& s) { return s.connectionKey == connectionKey; });
+    EraseEntriesOf(all.entries, connectionKey);
 }
 
 }  // namespace korvex::devtools

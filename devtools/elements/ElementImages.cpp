@@ -84,11 +84,9 @@ ImageBytes ResourceBytes(DevToolsPage& page, std::string_view address, std::stri
 ImageBytes GetElementImageBytes(DevToolsPage& page, bool fromBackground, std::string_view selector, int index,
                                 std::string_view contextKey, bool refreshFrames)
 {
-    EvaluationResult result;
-    const std::string script = ElementScript(page, selector, index, fromBackground ? ".style.backgroundImage" : ".src");
-    if (!page.Evaluate(script, contextKey, &result) || result.exceptionThrown)
-        return {};
-    const std::string address = fromBackground ? BackgroundAddress(result.stringValue) : result.stringValue;
+    const std::string value = RunText(
+        page, ElementScript(page, selector, index, fromBackground ? ".style.backgroundImage" : ".src"), contextKey);
+    const std::string address = fromBackground ? BackgroundAddress(value) : value;
     if (address.empty())
         return {};
     if (IsImageDataUrl(address))

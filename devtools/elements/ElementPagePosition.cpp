@@ -57,7 +57,7 @@ std::optional<int> IntegerOf(std::string_view text)
 
 bool HasFrameContext(std::string_view contextKey)
 {
-    const std::optional<int> id = IntegerOf(KeyFirstPart(contextKey));
+    const std::optional<std::int64_t> id = ContextIdOf(contextKey);
     return id && *id >= 1;
 }
 

@@ -1,5 +1,7 @@
 #include "devtools/launch/DesktopEntry.h"
 
+#include "platform/core/TextLines.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -83,11 +85,8 @@ bool IsExecutableFile(const std::filesystem::path& path)
 std::string DesktopEntryProgram(std::string_view entryText)
 {
     bool inMainGroup = false;
-    while (!entryText.empty()) {
-        const auto end = entryText.find('\n');
-        const std::string_view line = Trim(entryText.substr(0, end));
-        entryText = end == std::string_view::npos ? std::string_view{} : entryText.substr(end + 1);
-
+    for (const std::string& text : platform::SplitLines(entryText)) {
+        const std::string_view line = Trim(text);
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {

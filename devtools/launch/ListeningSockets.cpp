@@ -1,5 +1,7 @@
 #include "devtools/launch/ListeningSockets.h"
 
+#include "platform/core/TextLines.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -119,11 +121,8 @@ std::vector<std::uint64_t> ListeningSocketInodes(std::string_view table, int por
     std::vector<std::uint64_t> inodes;
     if (!ValidPort(port))
         return inodes;
-    while (!table.empty()) {
-        const auto end = table.find('\n');
-        const auto fields = Fields(table.substr(0, end));
-        table = end == std::string_view::npos ? std::string_view{} : table.substr(end + 1);
-
+    for (const std::string& line : platform::SplitLines(table)) {
+        const auto fields = Fields(line);
         // sl, local address, remote address, state, queues, timer, retransmits, uid, timeout, inode
         std::uint64_t inode = 0;
         if (fields.size() >= 10 && fields[3] == kListenState && LocalPortIs(fields[1], port) &&

@@ -18,12 +18,6 @@ constexpr int kTargetPollMs = 1000;
 constexpr int kCloseChecks = 10;
 constexpr int kCloseCheckPauseMs = 500;
 
-// The elements of a "/json/list" body; false when it is not a JSON array.
-bool ParseTargets(const std::string& body, json::JsonDocument& targets)
-{
-    return !body.empty() && targets.Parse(body) && targets.IsArray();
-}
-
 bool IsPage(const json::JsonValue& target)
 {
     return target.FindMember("type").GetString() == "page";
@@ -34,6 +28,25 @@ DevToolsPage AttachedPage(const json::JsonValue& target)
     DevToolsPage page;
     page.AttachByWebSocketUrl(target.FindMember("webSocketDebuggerUrl").GetString());
     return page;
+}
+
+// The first page target of a "/json/list" body that `matches` accepts, attached; `found` tells
+// whether there was one.
+template <typename Match>
+DevToolsPage FindPage(const std::string& listBody, const Match& matches, bool& found)
+{
+    found = false;
+    json::JsonDocument targets;
+    if (!ParseTargets(listBody, targets))
+        return {};
+    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
+        const json::JsonValue target = targets.GetAt(i);
+        if (IsPage(target) && matches(target)) {
+            found = true;
+            return AttachedPage(target);
+        }
+    }
+    return {};
 }
 
 // A text appended to an endpoint path must not end the request line or start another request.
@@ -107,7 +120,7 @@ int DevToolsBrowser::ListTargets(std::vector<DevToolsPage>& pages) const
     if (body.empty())
         return static_cast<int>(pages.size());
     json::JsonDocument targets;
-    if (!targets.Parse(body) || !targets.IsArray()) {
+    if (!ParseTargets(body, targets)) {
         for (DevToolsPage& page : pages)
             page.Disconnect();
         pages.clear();
@@ -163,35 +176,20 @@ int DevToolsBrowser::GetFirstPageCounted(DevToolsPage& page) const
 DevToolsPage DevToolsBrowser::FindPageByUrlAndTitle(const std::string& urlPart, const std::string& titlePart,
                                                     bool& found) const
 {
-    found = false;
-    json::JsonDocument targets;
-    if (!ParseTargets(Get("/json/list"), targets))
-        return {};
-    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
-        const json::JsonValue target = targets.GetAt(i);
-        if (IsPage(target) && target.FindMember("url").GetString().find(urlPart) != std::string::npos &&
-            target.FindMember("title").GetString().find(titlePart) != std::string::npos) {
-            found = true;
-            return AttachedPage(target);
-        }
-    }
-    return {};
+    return FindPage(
+        Get("/json/list"),
+        [&](const json::JsonValue& target) {
+            return target.FindMember("url").GetString().find(urlPart) != std::string::npos &&
+                   target.FindMember("title").GetString().find(titlePart) != std::string::npos;
+        },
+        found);
 }
 
 DevToolsPage DevToolsBrowser::FindPageById(const std::string& id, bool& found) const
 {
-    found = false;
-    json::JsonDocument targets;
-    if (!ParseTargets(Get("/json/list"), targets))
-        return {};
-    for (std::size_t i = 0; i < targets.GetSize(); ++i) {
-        const json::JsonValue target = targets.GetAt(i);
-        if (IsPage(target) && target.FindMember("id").GetString() == id) {
-            found = true;
-            return AttachedPage(target);
-        }
-    }
-    return {};
+    return FindPage(
+        Get("/json/list"), [&](const json::JsonValue& target) { return target.FindMember("id").GetString() == id; },
+        found);
 }
 
 int DevToolsBrowser::ListPageIds(std::vector<std::string>& ids) const

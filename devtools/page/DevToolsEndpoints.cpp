@@ -21,29 +21,39 @@ bool ParsePort(std::string_view digits, std::uint16_t& port)
 
 }  // namespace
 
-bool ParseWebSocketUrl(std::string_view url, WebSocketAddress& address)
+bool ParseHostPortPath(std::string_view rest, std::uint16_t defaultPort, HostPortPath& address)
 {
-    constexpr std::string_view kSecure = "wss://";
-    constexpr std::string_view kPlain = "ws://";
-    WebSocketAddress parsed;
-    if (url.substr(0, kSecure.size()) == kSecure) {
-        parsed.secure = true;
-        parsed.port = 443;
-        url.remove_prefix(kSecure.size());
-    } else if (url.substr(0, kPlain.size()) == kPlain) {
-        parsed.port = 80;
-        url.remove_prefix(kPlain.size());
-    } else {
-        return false;
-    }
-    const std::size_t slash = url.find('/');
-    const std::string_view authority = url.substr(0, slash);
-    parsed.path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+    HostPortPath parsed;
+    parsed.port = defaultPort;
+    const std::size_t slash = rest.find('/');
+    const std::string_view authority = rest.substr(0, slash);
+    parsed.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
     const std::size_t colon = authority.rfind(':');
     parsed.host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos && !ParsePort(authority.substr(colon + 1), parsed.port))
         return false;
     if (parsed.host.empty())
+        return false;
+    address = std::move(parsed);
+    return true;
+}
+
+bool ParseWebSocketUrl(std::string_view url, WebSocketAddress& address)
+{
+    constexpr std::string_view kSecure = "wss://";
+    constexpr std::string_view kPlain = "ws://";
+    WebSocketAddress parsed;
+    std::uint16_t defaultPort = 80;
+    if (url.substr(0, kSecure.size()) == kSecure) {
+        parsed.secure = true;
+        defaultPort = 443;
+        url.remove_prefix(kSecure.size());
+    } else if (url.substr(0, kPlain.size()) == kPlain) {
+        url.remove_prefix(kPlain.size());
+    } else {
+        return false;
+    }
+    if (!ParseHostPortPath(url, defaultPort, parsed))
         return false;
     address = std::move(parsed);
     return true;
@@ -62,6 +72,11 @@ std::string TextBetween(std::string_view text, std::string_view start, std::stri
         return {};
     const std::string_view rest = text.substr(at + start.size());
     return std::string(rest.substr(0, rest.find(end)));
+}
+
+bool ParseTargets(const std::string& body, json::JsonDocument& targets)
+{
+    return !body.empty() && targets.Parse(body) && targets.IsArray();
 }
 
 BrowserVersionInfo FetchBrowserVersion(const std::string& baseUrl, int transport)

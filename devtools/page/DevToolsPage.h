@@ -35,7 +35,6 @@ public:
     std::string hostPort;    // "<host>:<port>" of the DevTools endpoint
     bool useXPath = false;   // element operations take XPath expressions instead of CSS selectors
     std::vector<std::string> newDocumentScripts;
-    std::string webSocketHookId;
 
     // Attaching and the connection (DevToolsPageConnection.cpp).
     void AttachByWebSocketUrl(const std::string& webSocketUrl);

@@ -2,23 +2,11 @@
 #include "devtools/page/DevToolsPage.h"
 #include "platform/core/Utf8Text.h"
 
-#include <charconv>
 #include <optional>
 
 namespace korvex::devtools {
 
 namespace {
-
-// The context id of a ContextKey's first part; nullopt when it is not a decimal integer.
-std::optional<std::int64_t> ContextIdOf(std::string_view contextKey)
-{
-    const std::string_view digits = KeyFirstPart(contextKey);
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return id;
-}
 
 void FillResult(const json::JsonDocument& reply, EvaluationResult& result)
 {

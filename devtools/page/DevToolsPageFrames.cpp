@@ -1,4 +1,5 @@
 #include "devtools/cdp/ConnectionLists.h"
+#include "devtools/page/DevToolsEndpoints.h"
 #include "devtools/page/DevToolsHttp.h"
 #include "devtools/page/DevToolsPage.h"
 #include "devtools/page/FrameTree.h"
@@ -69,7 +70,7 @@ int DevToolsPage::ListChildFrameTargets(FrameList& list) const
 {
     list.clear();
     json::JsonDocument targets;
-    if (listUrl.empty() || targetId.empty() || !targets.Parse(DevToolsHttpGet(listUrl)) || !targets.IsArray())
+    if (listUrl.empty() || targetId.empty() || !ParseTargets(DevToolsHttpGet(listUrl), targets))
         return 0;
     const auto isFrameOf = [&](const json::JsonValue& target, auto&& parentMatches) {
         return target.FindMember("type").GetString() == "iframe" &&
@@ -110,7 +111,7 @@ void DevToolsPage::FillFrameContexts(FrameList& list) const
 
 int DevToolsPage::GetFrameList(FrameList& list)
 {
-    if (GetFrames(list) && !list.empty())
+    if (GetFrames(list))
         FillFrameContexts(list);
     frames = list;
     return static_cast<int>(list.size());

@@ -3,6 +3,17 @@
 
 namespace korvex::devtools {
 
+namespace {
+
+// States and the document of the outgoing page must not satisfy the readiness test of the next one.
+bool MarkDocumentStale(DevToolsPage& page)
+{
+    page.PruneFrameStates({}, false);
+    return page.Evaluate(kMarkStaleDocumentScript);
+}
+
+}  // namespace
+
 bool DevToolsPage::StopLoading()
 {
     return ReplySucceeded(RunLiteral(R"({"method":"Page.stopLoading"})"));
@@ -11,13 +22,7 @@ bool DevToolsPage::StopLoading()
 bool DevToolsPage::Navigate(const std::string& address, const std::string& referrer)
 {
     untouched = false;
-    PageCommand stop("Page.stopLoading");
-    if (!ReplySucceeded(RunCommand(stop)))
-        return false;
-    // States of the outgoing document must not satisfy the readiness test of the next one.
-    PruneFrameStates({}, false);
-    EvaluationResult marked;
-    if (!Evaluate(kMarkStaleDocumentScript, {}, &marked))
+    if (!StopLoading() || !MarkDocumentStale(*this))
         return false;
     PageCommand navigate("Page.navigate");
     json::JsonWriter& params = navigate.Params();
@@ -33,11 +38,7 @@ bool DevToolsPage::Navigate(const std::string& address, const std::string& refer
 bool DevToolsPage::Reload(int ignoreCache)
 {
     untouched = false;
-    PruneFrameStates({}, false);
-    EvaluationResult marked;
-    if (!Evaluate(kMarkStaleDocumentScript, {}, &marked))
-        return false;
-    if (!ReplySucceeded(RunLiteral(R"({"method":"Page.stopLoading"})")))
+    if (!MarkDocumentStale(*this) || !StopLoading())
         return false;
     PageCommand reload("Page.reload");
     if (ignoreCache == 1) {

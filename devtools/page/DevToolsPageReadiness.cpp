@@ -6,7 +6,7 @@
 #include "platform/core/Worker.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
 #include <set>
 
 namespace korvex::devtools {
@@ -17,12 +17,14 @@ constexpr int kDefaultLoadTimeoutMs = 5000;
 constexpr int kLoadPollPauseMs = 1000;
 constexpr int kFramePauseMs = 500;
 
-bool HasUsableContext(const FrameRecord& frame)
+// The frame's own document reads "complete". A frame without a known context of its own is not
+// taken as complete: evaluating without a context would ask the main document instead.
+bool ReadsComplete(DevToolsPage& page, const FrameRecord& frame)
 {
-    const std::string_view digits = KeyFirstPart(frame.contextKey);
-    std::int64_t id = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    return !digits.empty() && error == std::errc() && end == digits.data() + digits.size() && id >= 1;
+    const std::optional<std::int64_t> contextId = ContextIdOf(frame.contextKey);
+    EvaluationResult state;
+    return contextId && *contextId >= 1 && page.Evaluate(kDocumentReadyState, frame.contextKey, &state) &&
+           state.stringValue == "complete";
 }
 
 // Every frame has stopped loading since the states were last pruned; an empty list has not.
@@ -59,16 +61,12 @@ const FrameRecord* MatchFrame(const FrameList& list, std::string_view urlPart, s
 
 }  // namespace
 
-// A frame without a known context of its own is not taken as complete: evaluating without a
-// context would ask the main document instead.
 bool DevToolsPage::IsFrameReady(const FrameRecord* frame)
 {
     if (frame == nullptr)
         return false;
     platform::Pause(kFramePauseMs);
-    EvaluationResult state;
-    return !platform::StopRequested() && HasUsableContext(*frame) &&
-           Evaluate(kDocumentReadyState, frame->contextKey, &state) && state.stringValue == "complete";
+    return !platform::StopRequested() && ReadsComplete(*this, *frame);
 }
 
 bool DevToolsPage::IsLoadComplete(int timeoutMs)
@@ -103,11 +101,9 @@ bool DevToolsPage::AreAllFramesComplete(FrameList& list)
     if (list.empty())
         return false;
     for (const FrameRecord& frame : list) {
-        EvaluationResult state;
         // A frame without a URL still shows the empty document it was created with; that one
         // reads "complete" while its first navigation is on its way.
-        if (platform::StopRequested() || frame.url.empty() || !HasUsableContext(frame) ||
-            !Evaluate(kDocumentReadyState, frame.contextKey, &state) || state.stringValue != "complete")
+        if (platform::StopRequested() || frame.url.empty() || !ReadsComplete(*this, frame))
             return false;
     }
     return true;

@@ -1,3 +1,4 @@
+#include "devtools/page/DevToolsEndpoints.h"
 #include "devtools/page/DevToolsHttp.h"
 #include "devtools/page/DevToolsPage.h"
 #include "json/jsondom/JsonDocument.h"
@@ -7,7 +8,7 @@ namespace korvex::devtools {
 void DevToolsPage::RefreshTargetInfo()
 {
     json::JsonDocument targets;
-    if (listUrl.empty() || !targets.Parse(DevToolsHttpGet(listUrl)) || !targets.IsArray())
+    if (listUrl.empty() || !ParseTargets(DevToolsHttpGet(listUrl), targets))
         return;
     for (std::size_t i = 0; i < targets.GetSize(); ++i) {
         const json::JsonValue target = targets.GetAt(i);

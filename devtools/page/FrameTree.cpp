@@ -47,10 +47,8 @@ bool AppendFrameTree(const json::JsonDocument& reply, std::string_view sessionId
     const json::JsonValue top = tree.FindMember("frame");
     if (!top.IsObject())
         return false;
-    FrameList frames;
-    frames.push_back(RecordOfFrame(top, sessionId, true));
-    AppendChildren(tree, sessionId, 0, frames);
-    list.insert(list.end(), frames.begin(), frames.end());
+    list.push_back(RecordOfFrame(top, sessionId, true));
+    AppendChildren(tree, sessionId, 0, list);
     return true;
 }
 

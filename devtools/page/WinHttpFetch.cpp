@@ -199,15 +199,11 @@ std::string WinHttpFetch(const std::string& url, const WinHttpFetchOptions& opti
 
     if (method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method != "GET")
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (!body.empty() || method != "GET") {
         // A request other than GET always states its body length, also when it is 0.
-        if (!body.empty() || method != "GET") {
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-            curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
-        }
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     std::unique_ptr<curl_slist, ListDeleter> headers;

@@ -34,17 +34,12 @@ bool WaitForPage(PageSession::Lease& lease, int timeoutMs)
     if (pageTargets > 1)
         browser.CloseExtraTargets();
 
+    // ListTargets lists page targets only: the first one becomes the current page.
     std::vector<DevToolsPage> targets;
-    const int count = browser.ListTargets(targets);
-    for (DevToolsPage& target : targets) {
-        platform::ProcessWindowEvents();
-        if (target.GetTargetType() == "page") {
-            lease.Page() = target;
-            break;
-        }
-    }
-    if (count == 0)
+    if (browser.ListTargets(targets) == 0)
         return false;
+    platform::ProcessWindowEvents();
+    lease.Page() = targets.front();
 
     const auto start = std::chrono::steady_clock::now();
     while (!platform::StopRequested()) {

@@ -1,10 +1,7 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "tests/devtools/cdp/CdpTestSupport.h"
 #include "tests/devtools/support/HeadlessChromium.h"
-
-#include <httplib.h>
-
-#include <thread>
+#include "tests/devtools/support/LocalServer.h"
 
 using namespace korvex::devtools;
 using namespace korvex::devtools::testing;
@@ -19,33 +16,26 @@ class FixturePages {
 public:
     FixturePages()
     {
-        server_.Get("/index.html", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><body><p>main</p><iframe src=\"http://localhost:" + std::to_string(port_) +
-                                     "/child.html\"></iframe></body></html>",
+        server_.Routes().Get("/index.html", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><body><p>main</p><iframe src=\"http://localhost:" +
+                                     std::to_string(server_.Port()) + "/child.html\"></iframe></body></html>",
                                  "text/html; charset=utf-8");
         });
-        server_.Get("/child.html", [](const httplib::Request&, httplib::Response& response) {
+        server_.Routes().Get("/child.html", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<html><body><p id=\"c\">child</p></body></html>", "text/html; charset=utf-8");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be lost and leave the thread listening for ever.
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        started_ = server_.Start();
     }
 
-    ~FixturePages()
+    bool Started() const { return started_; }
+    std::string Url(const std::string& path) const
     {
-        server_.stop();
-        thread_.join();
+        return "http://127.0.0.1:" + std::to_string(server_.Port()) + path;
     }
-
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    LocalServer server_;
+    bool started_ = false;
 };
 
 class BrowserSession : public ::testing::Test {
@@ -53,6 +43,7 @@ protected:
     void SetUp() override
     {
         StartAutomation(kReplyTimeoutMs, true);
+        ASSERT_TRUE(pages.Started());
         ASSERT_TRUE(chromium.Started());
         path = chromium.FindPagePath("about:blank");
         ASSERT_FALSE(path.empty());

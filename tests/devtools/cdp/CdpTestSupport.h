@@ -35,6 +35,13 @@ inline ConnectionRef OpenPage(const FakeBrowser& browser, const std::string& tar
     return ConnectionRef{id, id};
 }
 
+// Runtime.evaluate of `expression` on the page; the expression goes into the JSON text as it is.
+inline CallResult Evaluate(const ConnectionRef& page, const std::string& expression)
+{
+    return Call(page.connectionId, R"({"method":"Runtime.evaluate","params":{"expression":")" + expression + "\"}}",
+                page.connectionKey);
+}
+
 inline auto HasCount(std::size_t count)
 {
     return [count](const std::vector<std::string>& received) { return received.size() >= count; };

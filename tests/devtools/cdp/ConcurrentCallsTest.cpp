@@ -28,13 +28,6 @@ std::string EchoReply(const std::string& command)
            "\"}}";
 }
 
-CallResult Evaluate(const ConnectionRef& page, const std::string& expression)
-{
-    return Call(page.connectionId,
-                R"({"method":"Runtime.evaluate","params":{"expression":")" + expression + "\"}}",
-                page.connectionKey);
-}
-
 class ConcurrentCalls : public ::testing::Test {
 protected:
     void SetUp() override

@@ -27,13 +27,6 @@ protected:
         ASSERT_GT(page.connectionId, 0);
     }
 
-    CallResult Evaluate(const std::string& expression)
-    {
-        return Call(page.connectionId,
-                    R"({"method":"Runtime.evaluate","params":{"expression":")" + expression + "\"}}",
-                    page.connectionKey);
-    }
-
     FakeBrowser browser;
     ConnectionRef page;
 };
@@ -44,7 +37,7 @@ TEST_F(Replies, AFragmentedReplyArrivesWhole)
         browser.SendFragmented(connection, {"{\"id\":" + Id(command), ",\"result\":{\"value\"", ":\"joined\"}}"});
         return std::vector<std::string>{};
     });
-    const CallResult result = Evaluate("x");
+    const CallResult result = Evaluate(page, "x");
     EXPECT_EQ(result.code, kCallReplied);
     EXPECT_EQ(result.reply, R"({"id":)" + std::to_string(FakeBrowser::IdOf(result.reply)) +
                                 R"(,"result":{"value":"joined"}})");
@@ -56,7 +49,7 @@ TEST_F(Replies, ATwentyMegabyteReplyArrivesWhole)
     browser.SetResponder([&](int, const std::string& command) {
         return std::vector<std::string>{"{\"id\":" + Id(command) + ",\"result\":{\"value\":\"" + value + "\"}}"};
     });
-    const CallResult result = Evaluate("big");
+    const CallResult result = Evaluate(page, "big");
     ASSERT_EQ(result.code, kCallReplied);
     EXPECT_EQ(result.reply.size(), value.size() + 30 + Id(result.reply).size() - 1);
     EXPECT_NE(result.reply.find(value), std::string::npos);
@@ -74,9 +67,9 @@ TEST_F(Replies, MalformedRepliesAreDiscardedAndTheirCallsEndWithoutReply)
             return std::vector<std::string>{R"({"error":{"code":-32700,"message":"Message must be a valid JSON"}})"};
         return std::vector<std::string>{R"({"error":{"code":-32601,"message":"'X' wasn't found"},"id":)" + id + "}"};
     });
-    auto noComma = std::async(std::launch::async, [&] { return Evaluate("noComma"); });
-    auto errorWithoutId = std::async(std::launch::async, [&] { return Evaluate("errorWithoutId"); });
-    const CallResult errorWithId = Evaluate("errorWithId");
+    auto noComma = std::async(std::launch::async, [&] { return Evaluate(page, "noComma"); });
+    auto errorWithoutId = std::async(std::launch::async, [&] { return Evaluate(page, "errorWithoutId"); });
+    const CallResult errorWithId = Evaluate(page, "errorWithId");
     EXPECT_EQ(errorWithId.code, kCallReplied);
     EXPECT_EQ(errorWithId.reply.rfind("{\"error\":", 0), 0u);
     EXPECT_EQ(noComma.get().code, kCallNoReply);
@@ -92,7 +85,7 @@ TEST_F(Replies, AReplyNobodyWaitsForIsDiscarded)
         return std::vector<std::string>{R"({"id":2000000000,"result":{}})",
                                         "{\"id\":" + Id(command) + ",\"result\":{\"mine\":true}}"};
     });
-    const CallResult result = Evaluate("1");
+    const CallResult result = Evaluate(page, "1");
     EXPECT_EQ(result.code, kCallReplied);
     EXPECT_NE(result.reply.find("mine"), std::string::npos);
     EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);

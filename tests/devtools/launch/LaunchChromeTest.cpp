@@ -2,6 +2,7 @@
 
 #include "devtools/launch/ListeningSockets.h"
 #include "devtools/launch/ProcessState.h"
+#include "platform/core/TextLines.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/devtools/launch/StartedProcess.h"
 #include "tests/devtools/launch/TempFolder.h"
@@ -14,7 +15,6 @@
 #include <netinet/in.h>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -30,15 +30,6 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST(LaunchChrome, WrongPathFailsAtOnce)
@@ -90,7 +81,7 @@ TEST_F(FakeBrowserTest, StartsDetachedWithTheArgumentsAndMakesTheProfile)
     EXPECT_TRUE(IsProcessAlive(id));
 
     std::vector<std::string> expected = ChromeArguments(9333, profile, {}, {"--headless=new", "--x=a b"}, geteuid() == 0);
-    EXPECT_EQ(Lines(Report()), expected);
+    EXPECT_EQ(platform::SplitLines(Report()), expected);
 
     // A session of its own, not our child, standard streams on /dev/null, nothing else inherited.
     EXPECT_TRUE(WaitUntil([&] { return ReadFile("/proc/" + std::to_string(id) + "/comm") == "sleep\n"; }));
@@ -116,7 +107,7 @@ TEST_F(FakeBrowserTest, ProgramThatEndsAtOnceCountsAsStartedWithoutAnId)
     const auto browser = Browser("exit 0");
     pid_t id = 4242;
     EXPECT_TRUE(LaunchChrome(browser.string(), 9333, folder.Path() / "profile", {}, {}, id));
-    const auto arguments = Lines(Report());
+    const auto arguments = platform::SplitLines(Report());
     ASSERT_FALSE(arguments.empty());
     EXPECT_EQ(arguments.front(), "--remote-debugging-port=9333");
     // Only a machine too busy to end a shell within a second would still see it running.

@@ -1,5 +1,5 @@
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/LocalServer.h"
+#include "tests/devtools/support/LocalServer.h"
 
 #include <gtest/gtest.h>
 

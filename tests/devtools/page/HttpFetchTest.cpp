@@ -1,7 +1,7 @@
 #include "devtools/page/DevToolsHttp.h"
 #include "devtools/page/WinHttpFetch.h"
 #include "platform/core/Worker.h"
-#include "tests/devtools/page/support/LocalServer.h"
+#include "tests/devtools/support/LocalServer.h"
 
 #include <gtest/gtest.h>
 

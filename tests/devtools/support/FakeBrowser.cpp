@@ -23,6 +23,17 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// The string member `name` of a JSON object message; empty when there is none.
+std::string StringMember(const std::string& message, const char* name)
+{
+    rapidjson::Document document;
+    document.Parse(message.c_str(), message.size());
+    if (document.HasParseError() || !document.IsObject())
+        return {};
+    auto member = document.FindMember(name);
+    return member != document.MemberEnd() && member->value.IsString() ? member->value.GetString() : std::string();
+}
+
 std::vector<std::string> AnswerEmptyResult(int, const std::string& message)
 {
     const std::int64_t id = FakeBrowser::IdOf(message);
@@ -327,22 +338,12 @@ std::int64_t FakeBrowser::IdOf(const std::string& message)
 
 std::string FakeBrowser::MethodOf(const std::string& message)
 {
-    rapidjson::Document document;
-    document.Parse(message.c_str(), message.size());
-    if (document.HasParseError() || !document.IsObject())
-        return {};
-    auto method = document.FindMember("method");
-    return method != document.MemberEnd() && method->value.IsString() ? method->value.GetString() : std::string();
+    return StringMember(message, "method");
 }
 
 std::string FakeBrowser::SessionIdOf(const std::string& message)
 {
-    rapidjson::Document document;
-    document.Parse(message.c_str(), message.size());
-    if (document.HasParseError() || !document.IsObject())
-        return {};
-    auto session = document.FindMember("sessionId");
-    return session != document.MemberEnd() && session->value.IsString() ? session->value.GetString() : std::string();
+    return StringMember(message, "sessionId");
 }
 
 }  // namespace korvex::devtools::testing

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devtools/page/DevToolsBrowser.h"
-#include "tests/devtools/page/support/LocalServer.h"
 #include "tests/devtools/support/HeadlessChromium.h"
+#include "tests/devtools/support/LocalServer.h"
 
 #include <functional>
 #include <memory>
