@@ -4,6 +4,7 @@
 #include "platform/core/Worker.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace korvex::app {
 
@@ -15,6 +16,8 @@ struct ApplicationState {
     platform::WorkerHandle commentWorker;
     // The VideoList row whose comments are collected by the collection started last; -1 when none.
     std::atomic<int> collectingRow{-1};
+    // That row's RowKey, which still names it after the list is cleared and refilled; 0 when none.
+    std::atomic<std::uint64_t> collectingKey{0};
     // The browser's DevTools endpoints and the current page, taken in turns.
     devtools::PageSession browser;
 };

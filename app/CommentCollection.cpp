@@ -70,8 +70,7 @@ bool AddCommentRow(MainWindow& window, const Comment& comment, const std::string
     if (!key)
         return false;
     const std::string region = LookUpRegion(window.State().browser, profilePageAddress, comment.secUid);
-    return SetCells(list, *key, {{3, region}, {4, comment.secUid}}) &&
-           SetCells(list, *key, {{5, comment.text}, {6, comment.time}});
+    return SetCells(list, *key, {{3, region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}});
 }
 
 }  // namespace
@@ -113,18 +112,21 @@ void StartCommentCollection(MainWindow& window)
 
 void StopCommentCollection(MainWindow& window)
 {
-    const int row = window.State().collectingRow.load();
-    if (row < 0)
+    ApplicationState& state = window.State();
+    if (state.collectingRow.load() < 0)
         return;
-    window.VideoList()->SetCell(row, 3, kCollectedStatus);
-    platform::StopWorker(window.State().commentWorker);
+    // By key: the list may have been cleared and refilled since, so the number can name another video.
+    if (const int row = window.VideoList()->RowOfKey(state.collectingKey.load()); row >= 0)
+        window.VideoList()->SetCell(row, 3, kCollectedStatus);
+    platform::StopWorker(state.commentWorker);
 }
 
 void CommentWorker(MainWindow& window)
 {
-    dataservice::DataServiceClient client;
+    const platform::AppConfig config = platform::LoadAppConfig();
+    const dataservice::DataServiceClient client(config);
     json::ScriptJson page;
-    const std::string profilePageAddress = platform::LoadAppConfig().profilePageAddress;
+    const std::string& profilePageAddress = config.profilePageAddress;
 
     struct Start {
         std::uint64_t key;
@@ -134,10 +136,11 @@ void CommentWorker(MainWindow& window)
     const auto start = ReadOnWindow([&] {
         ReportList* videos = window.VideoList();
         const int row = videos->CurrentRow();
+        const std::uint64_t key = videos->RowKey(row);
         window.State().collectingRow = row;
+        window.State().collectingKey = key;
         videos->SetCell(row, 3, kCollectingStatus);
-        return Start{videos->RowKey(row), videos->Cell(row, 2).toStdString(),
-                     window.CommentPagesBox()->text().toStdString()};
+        return Start{key, videos->Cell(row, 2).toStdString(), window.CommentPagesBox()->text().toStdString()};
     });
     if (!start)
         return;

@@ -69,9 +69,9 @@ void ExportComments(MainWindow& window)
     }
 
     ReportList* list = window.CommentList();
-    progress->ProgressBar()->setMaximum(list->RowCount());
-    ExportFilter filter(window.ExportKeywordBox()->toPlainText().toStdString(), false, false);
     const int rowCount = list->RowCount();
+    progress->ProgressBar()->setMaximum(rowCount);
+    ExportFilter filter(window.ExportKeywordBox()->toPlainText().toStdString(), false, false);
     // The bar repaints synchronously; it is moved to the count of exported rows at most every
     // 50 ms and once at the end, which looks the same as a step per row.
     QElapsedTimer sinceProgressShown;

@@ -127,13 +127,19 @@ void MainWindow::ConnectHandlers()
     connect(videoList_, &ReportList::RowDoubleClicked, this, &MainWindow::OnVideoListDoubleClicked);
 }
 
+bool MainWindow::BrowserReadyElseTell()
+{
+    if (state_.browserReady)
+        return true;
+    platform::Dialogs().ShowMessage(this, Text(kInitialiseFirstMessage), platform::MessageIcon::Information,
+                                    platform::MessageButtons::Ok);
+    return false;
+}
+
 void MainWindow::OnStartClicked()
 {
-    if (!state_.browserReady) {
-        platform::Dialogs().ShowMessage(this, Text(kInitialiseFirstMessage), platform::MessageIcon::Information,
-                                        platform::MessageButtons::Ok);
+    if (!BrowserReadyElseTell())
         return;
-    }
     emit StartSearchClicked();
 }
 
@@ -141,11 +147,8 @@ void MainWindow::OnVideoListDoubleClicked(int row)
 {
     if (row < 0)
         return;
-    if (!state_.browserReady) {
-        platform::Dialogs().ShowMessage(this, Text(kInitialiseFirstMessage), platform::MessageIcon::Information,
-                                        platform::MessageButtons::Ok);
+    if (!BrowserReadyElseTell())
         return;
-    }
     emit CollectCommentsRequested(row);
 }
 

@@ -56,6 +56,8 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
+    // Whether the browser is initialised; when not, says that it must be first.
+    bool BrowserReadyElseTell();
     void OnStartClicked();
     void OnVideoListDoubleClicked(int row);
     void OnStopCommentsClicked();

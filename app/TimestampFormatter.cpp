@@ -22,15 +22,19 @@ bool IsJsWhitespace(unsigned char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The value of a hexadecimal digit; 99 for any other character, too big for every base.
+int DigitValue(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return std::isdigit(u) ? c - '0' : std::isxdigit(u) ? std::tolower(u) - 'a' + 10 : 99;
+}
+
 bool AllDigits(std::string_view text, int base)
 {
     if (text.empty())
         return false;
     for (char c : text) {
-        const int value = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                          : 99;
-        if (value >= base)
+        if (DigitValue(c) >= base)
             return false;
     }
     return true;
@@ -87,7 +91,7 @@ double JsStringToNumber(std::string_view text)
                 return NAN;
             double value = 0;
             for (char c : digits)
-                value = value * base + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+                value = value * base + DigitValue(c);
             return value;
         }
     }
@@ -97,7 +101,7 @@ double JsStringToNumber(std::string_view text)
 }
 
 struct DateFields {
-    std::string year, month, day, hour, minute, second, quarter, millisecond;
+    std::string year, month, day, hour, minute, second;
 };
 
 // Two-digit padding the way ("00" + n).substr(String(n).length) does it: short numbers get
@@ -108,56 +112,27 @@ std::string PadTwo(const std::string& number)
     return padded.substr(std::min(number.size(), padded.size()));
 }
 
-void ReplaceFirstRun(std::string& format, char letter, const std::string& number)
+// "yyyy-MM-dd hh:mm:ss": the year whole, whatever its length or sign, the rest padded to two.
+std::string FormatDate(const DateFields& fields)
 {
-    const auto start = format.find(letter);
-    if (start == std::string::npos)
-        return;
-    auto end = start;
-    while (end < format.size() && format[end] == letter)
-        ++end;
-    const std::size_t length = end - start;
-    format.replace(start, length, length == 1 ? number : PadTwo(number));
-}
-
-std::string FormatDate(std::string format, const DateFields& fields)
-{
-    if (const auto start = format.find('y'); start != std::string::npos) {
-        auto end = start;
-        while (end < format.size() && format[end] == 'y')
-            ++end;
-        const std::size_t length = end - start;
-        const std::size_t cut = length >= 4 ? 0 : 4 - length;
-        format.replace(start, length, cut < fields.year.size() ? fields.year.substr(cut) : std::string());
-    }
-    ReplaceFirstRun(format, 'M', fields.month);
-    ReplaceFirstRun(format, 'd', fields.day);
-    ReplaceFirstRun(format, 'h', fields.hour);
-    ReplaceFirstRun(format, 'm', fields.minute);
-    ReplaceFirstRun(format, 's', fields.second);
-    ReplaceFirstRun(format, 'q', fields.quarter);
-    if (const auto at = format.find('S'); at != std::string::npos)
-        format.replace(at, 1, fields.millisecond);
-    return format;
+    return fields.year + "-" + PadTwo(fields.month) + "-" + PadTwo(fields.day) + " " + PadTwo(fields.hour) + ":" +
+           PadTwo(fields.minute) + ":" + PadTwo(fields.second);
 }
 
 std::optional<DateFields> LocalDateFields(double timeValue)
 {
     const auto milliseconds = static_cast<long long>(timeValue);
+    // Rounded down, so that a time before the epoch falls in the second it belongs to.
     long long seconds = milliseconds / 1000;
-    long long remainder = milliseconds % 1000;
-    if (remainder < 0) {
-        remainder += 1000;
+    if (milliseconds % 1000 < 0)
         --seconds;
-    }
     const std::time_t when = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&when, &local))
         return std::nullopt;
-    const int month = local.tm_mon;
-    return DateFields{std::to_string(local.tm_year + 1900LL), std::to_string(month + 1), std::to_string(local.tm_mday),
-                      std::to_string(local.tm_hour),         std::to_string(local.tm_min), std::to_string(local.tm_sec),
-                      std::to_string((month + 3) / 3),       std::to_string(remainder)};
+    return DateFields{std::to_string(local.tm_year + 1900LL), std::to_string(local.tm_mon + 1),
+                      std::to_string(local.tm_mday),         std::to_string(local.tm_hour),
+                      std::to_string(local.tm_min),          std::to_string(local.tm_sec)};
 }
 
 std::string FormatMilliseconds(std::string_view text)
@@ -169,14 +144,14 @@ std::string FormatMilliseconds(std::string_view text)
         timeValue = std::trunc(timeValue);
 
     const std::string nan = "NaN";
-    DateFields fields{nan, nan, nan, nan, nan, nan, nan, nan};
+    DateFields fields{nan, nan, nan, nan, nan, nan};
     if (!std::isnan(timeValue)) {
         const auto local = LocalDateFields(timeValue);
         if (!local)
             return {};
         fields = *local;
     }
-    return FormatDate("yyyy-MM-dd hh:mm:ss", fields);
+    return FormatDate(fields);
 }
 
 bool LocalePrefersTwelveHours()

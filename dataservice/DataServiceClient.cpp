@@ -17,7 +17,7 @@ std::string CleanKeyword(std::string_view keyword)
 {
     std::string cleaned = text::RemoveAll(keyword, text::kCrLf);
     cleaned = text::RemoveAll(cleaned, " ");
-    cleaned = text::RemoveAll(cleaned, "\xE3\x80\x80");
+    cleaned = text::RemoveAll(cleaned, text::kIdeographicSpace);
     return text::RemoveAll(cleaned, "\t");
 }
 

@@ -9,6 +9,8 @@
 namespace korvex::dataservice::text {
 
 inline constexpr std::string_view kCrLf = "\r\n";
+// U+3000 in UTF-8.
+inline constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
 // Removes leading and trailing blanks: the ASCII space and the ideographic space U+3000.
 // Tabs and line breaks stay.

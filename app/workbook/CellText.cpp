@@ -8,12 +8,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at the start of `text`, 0 when it is not one.
-std::size_t SequenceLength(std::string_view text, char32_t& codePoint)
-{
-    return platform::DecodeUtf8Sequence(text, 0, codePoint);
-}
-
 }  // namespace
 
 bool FitsCell(std::string_view text)
@@ -21,7 +15,7 @@ bool FitsCell(std::string_view text)
     std::size_t units = 0;
     while (!text.empty()) {
         char32_t codePoint = 0;
-        const std::size_t length = SequenceLength(text, codePoint);
+        const std::size_t length = platform::DecodeUtf8Sequence(text, 0, codePoint);
         if (length == 0 || codePoint == 0)
             return false;
         units += codePoint >= 0x10000 ? 2 : 1;
@@ -41,7 +35,7 @@ std::string CellText(std::string_view text)
     std::size_t units = 0;
     while (!text.empty()) {
         char32_t codePoint = 0;
-        std::size_t length = SequenceLength(text, codePoint);
+        std::size_t length = platform::DecodeUtf8Sequence(text, 0, codePoint);
         std::string_view character = text.substr(0, length);
         if (length == 0 || codePoint == 0) {
             length = 1;

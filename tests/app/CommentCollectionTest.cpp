@@ -15,13 +15,10 @@
 using korvex::sampleservice::FailureMode;
 using korvex::sampleservice::FailureScope;
 using korvex::sampleservice::RecordedRequest;
+using korvex::test::PumpUntil;
+using korvex::test::Utf8;
 
 namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 constexpr int kPort = 9333;
 
@@ -197,6 +194,29 @@ TEST_F(CommentCollectionTest, TheRowShowsWhoCommentedWhileTheRegionIsLookedUpAnd
     ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(30)));
     EXPECT_EQ(window->CommentList()->RowCount(), 1);
     EXPECT_EQ(window->CommentList()->Cell(0, 1), cells[1]);
+}
+
+TEST_F(CommentCollectionTest, StopAfterTheListWasClearedAndRefilledLeavesTheNewVideoAlone)
+{
+    auto settings = service.Settings();
+    settings.mode = FailureMode::Slow;
+    settings.scope = FailureScope::Profile;
+    settings.delayMs = 600'000;
+    service.SetSettings(settings);
+
+    const int row = AddVideo("7007");
+    DoubleClick(row);
+    // The worker now waits for a profile page that is held back; nothing else touches the list.
+    ASSERT_TRUE(PumpUntil([&] { return window->CommentList()->RowCount() == 1; }));
+    dialogs.answers = {korvex::platform::MessageAnswer::Ok};
+    QTest::mouseClick(Find<QPushButton>("按钮6"), Qt::LeftButton);
+    ASSERT_EQ(window->VideoList()->RowCount(), 0);
+    // The new video takes the collected video's row number.
+    ASSERT_EQ(AddVideo("7008"), row);
+
+    QTest::mouseClick(Find<QPushButton>("按钮7"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(30)));
+    EXPECT_EQ(window->VideoList()->Cell(row, 3), Utf8("导入完成"));
 }
 
 TEST_F(CommentCollectionTest, TwoCollectionsTakeTurnsOnThePageAndEachRowGetsItsOwnRegion)

@@ -12,14 +12,10 @@
 
 using korvex::app::testing::ReadWorkbook;
 using korvex::app::testing::Values;
+using korvex::test::Utf8;
 using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
 

@@ -9,16 +9,8 @@
 
 using korvex::app::ReportList;
 using korvex::platform::MessageAnswer;
+using korvex::test::Utf8;
 using korvex::test::WindowFixture;
-
-namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-}  // namespace
 
 class ImportAndClearTest : public WindowFixture {
 protected:

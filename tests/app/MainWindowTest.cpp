@@ -12,14 +12,10 @@
 #include <QTest>
 
 using korvex::app::ReportList;
+using korvex::test::Utf8;
 using korvex::test::WindowFixture;
 
 namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString TextOf(QWidget* control)
 {

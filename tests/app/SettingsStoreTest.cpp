@@ -10,16 +10,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+using korvex::test::Utf8;
 using korvex::test::WindowFixture;
-
-namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-}  // namespace
 
 class SettingsStoreTest : public WindowFixture {
 protected:

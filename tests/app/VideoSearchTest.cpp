@@ -12,13 +12,10 @@
 
 using korvex::sampleservice::FailureMode;
 using korvex::sampleservice::RecordedRequest;
+using korvex::test::PumpUntil;
+using korvex::test::Utf8;
 
 namespace {
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The tests run with TZ=UTC, so a service time shows as its UTC wall clock.
 QString UtcText(long long seconds)

@@ -5,12 +5,18 @@
 #include "app/MainWindow.h"
 #include "platform/core/RunDirectory.h"
 
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace korvex::test {
+
+inline QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // A main window over a fresh run directory, with scripted dialogs.
 class WindowFixture : public ::testing::Test {

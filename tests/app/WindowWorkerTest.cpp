@@ -1,3 +1,4 @@
+#include "PumpUntil.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/WindowThread.h"
@@ -11,22 +12,9 @@
 #include <chrono>
 #include <vector>
 
+using korvex::test::PumpUntil;
 using namespace korvex::platform;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Processes window events until `done` holds or a generous bound passes.
-template <typename Condition>
-bool PumpUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-}  // namespace
 
 TEST(WindowPause, KeepsWindowEventsFlowingAndWaitsItsTime)
 {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "PumpUntil.h"
 #include "WindowFixture.h"
 #include "app/Workflows.h"
 #include "platform/core/Worker.h"
 #include "tools/sampleservice/SampleDataService.h"
 
-#include <QCoreApplication>
-
-#include <chrono>
 #include <cstdlib>
 
 namespace korvex::test {
@@ -31,16 +29,6 @@ protected:
         service.Stop();
         unsetenv("KORVEX_SERVICE_BASE");
         unsetenv("KORVEX_PROFILE_PAGE_BASE");
-    }
-
-    // Processes window events until `done` holds or a generous bound passes.
-    template <typename Condition>
-    bool PumpUntil(Condition done, std::chrono::seconds bound = std::chrono::seconds(60))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
     }
 
     sampleservice::SampleDataService service;

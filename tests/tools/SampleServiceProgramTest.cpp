@@ -1,3 +1,4 @@
+#include "tests/devtools/support/WaitUntil.h"
 #include "tools/sampleservice/SampleData.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -73,16 +73,12 @@ public:
     // Waits at most 30 s for the program to end; its exit code, or nullopt when it did not end.
     std::optional<int> WaitForExit()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return exitStatus_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+        int status = 0;
+        if (!devtools::testing::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; },
+                                          std::chrono::seconds(30)))
+            return std::nullopt;
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exitStatus_;
     }
 
     pid_t Pid() const { return pid_; }

@@ -172,6 +172,21 @@ void WriteComment(JsonWriter& writer, const SampleComment& comment)
     writer.EndObject();
 }
 
+// The first place name the keyword contains; empty when it contains none.
+std::string PlaceNameIn(const std::string& keyword)
+{
+    for (const auto& name : PlaceNames()) {
+        if (keyword.find(name) != std::string::npos)
+            return name;
+    }
+    return {};
+}
+
+std::string PlaceIdOf(const std::string& name)
+{
+    return "6601" + Digits(Seed("poi:" + name, 0), 15);
+}
+
 }  // namespace
 
 const std::vector<std::string>& PlaceNames()
@@ -183,11 +198,8 @@ const std::vector<std::string>& PlaceNames()
 
 std::string PlaceIdFor(const std::string& keyword)
 {
-    for (const auto& name : PlaceNames()) {
-        if (keyword.find(name) != std::string::npos)
-            return "6601" + Digits(Seed("poi:" + name, 0), 15);
-    }
-    return {};
+    const std::string name = PlaceNameIn(keyword);
+    return name.empty() ? std::string{} : PlaceIdOf(name);
 }
 
 std::vector<SampleVideo> KeywordVideos(const std::string& keyword)
@@ -277,13 +289,9 @@ Answer PlaceSearchAnswer(const std::string& keyword)
     if (!keyword.empty()) {
         writer.Key("poi_info_list");
         writer.StartArray();
-        const std::string poiId = PlaceIdFor(keyword);
-        if (!poiId.empty()) {
-            std::string name;
-            for (const auto& place : PlaceNames()) {
-                if (name.empty() && keyword.find(place) != std::string::npos)
-                    name = place;
-            }
+        const std::string name = PlaceNameIn(keyword);
+        if (!name.empty()) {
+            const std::string poiId = PlaceIdOf(name);
             writer.StartObject();
             writer.Key("simple_poi_info");
             writer.StartObject();

@@ -42,6 +42,12 @@ std::optional<int> ParseInt(const std::string& text)
     return value;
 }
 
+void Send(httplib::Response& response, const Answer& answer, const char* contentType)
+{
+    response.status = answer.status;
+    response.set_content(answer.body, contentType);
+}
+
 void WriteText(rapidjson::Writer<rapidjson::StringBuffer>& writer, const std::string& text)
 {
     writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
@@ -233,8 +239,7 @@ struct SampleDataService::Impl {
         case FailureMode::Normal:
             break;
         }
-        response.status = answer.status;
-        response.set_content(answer.body, contentType);
+        Send(response, answer, contentType);
     }
 
     Answer ApiAnswer(const std::map<std::string, std::string>& query, const std::string& keyword)
@@ -269,9 +274,7 @@ struct SampleDataService::Impl {
                                    request.get_header_value("APP-TOKEN") == appToken;
         Record(request, query, keyword, tokenAccepted);
         if (!tokenAccepted) {
-            const Answer refused = ErrorAnswer(403, "APP-TOKEN missing or wrong");
-            response.status = refused.status;
-            response.set_content(refused.body, kJsonType);
+            Send(response, ErrorAnswer(403, "APP-TOKEN missing or wrong"), kJsonType);
             return;
         }
         Respond(response, FailureScope::Api, ApiAnswer(query, keyword), kJsonType);
@@ -294,9 +297,7 @@ struct SampleDataService::Impl {
                 body = SettingsJson(settings);
         }
         if (!bad.empty()) {
-            const Answer refused = ErrorAnswer(400, "bad control parameter: " + bad);
-            response.status = refused.status;
-            response.set_content(refused.body, kJsonType);
+            Send(response, ErrorAnswer(400, "bad control parameter: " + bad), kJsonType);
             return;
         }
         response.set_content(body, kJsonType);
