@@ -1,6 +1,6 @@
 #include "dataservice/HttpRequest.h"
 
-#include "dataservice/CurlHandles.h"
+#include "platform/curl/CurlHandles.h"
 #include "dataservice/HeaderText.h"
 #include "dataservice/RequestHeaders.h"
 #include "dataservice/UrlParts.h"
@@ -13,6 +13,13 @@
 namespace korvex::dataservice {
 
 namespace {
+
+using platform::CurlEasy;
+using platform::CurlHeaderList;
+using platform::CurlMulti;
+using platform::CurlMultiAttachment;
+using platform::CurlUrl;
+using platform::EnsureCurlInitialised;
 
 constexpr long kConnectTimeoutMs = 30000;
 // Ends a redirect loop; libcurl itself would follow one for ever.

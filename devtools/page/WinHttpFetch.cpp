@@ -2,14 +2,13 @@
 
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
+#include "platform/curl/CurlHandles.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 namespace korvex::devtools {
@@ -22,24 +21,6 @@ constexpr int kDefaultTimeoutMs = 5000;
 constexpr long kStackConnectTimeoutMs = 60000;
 constexpr long kStackIdleTimeoutMs = 30000;
 constexpr int kPollStepMs = 20;
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-bool CurlReady()
-{
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ready;
-}
 
 struct Transfer {
     std::string body;
@@ -79,7 +60,7 @@ bool HasControlCharacter(std::string_view text)
 // The header lines for libcurl: each line with a ":" becomes name and value (the value keeps its
 // leading blank). A line holding a control character could smuggle in a header or a request and
 // is dropped.
-bool AppendHeaderLines(std::unique_ptr<curl_slist, ListDeleter>& list, std::string_view text)
+bool AppendHeaderLines(platform::CurlHeaderList& list, std::string_view text)
 {
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -98,11 +79,8 @@ bool AppendHeaderLines(std::unique_ptr<curl_slist, ListDeleter>& list, std::stri
         const bool blankValue = value.find_first_not_of(" \t") == std::string_view::npos;
         // libcurl reads "Name:" as "remove this header"; "Name;" sends it empty.
         const std::string entry = blankValue ? std::string(name) + ";" : std::string(name) + ":" + std::string(value);
-        curl_slist* extended = curl_slist_append(list.get(), entry.c_str());
-        if (!extended)
+        if (!list.Append(entry))
             return false;
-        list.release();
-        list.reset(extended);
     }
     return true;
 }
@@ -118,8 +96,11 @@ std::string UpperCase(std::string text)
 // Until the connection is known to be up, the connect time-out counts on top of the idle one.
 bool Perform(CURL* easy, Transfer& transfer, long connectTimeoutMs, long idleTimeoutMs)
 {
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+    platform::CurlMulti multi(curl_multi_init());
+    if (!multi)
+        return false;
+    const platform::CurlMultiAttachment attachment(multi.get(), easy);
+    if (!attachment.attached())
         return false;
     bool connected = false;
     bool finished = false;
@@ -150,7 +131,6 @@ bool Perform(CURL* easy, Transfer& transfer, long connectTimeoutMs, long idleTim
         curl_multi_poll(multi.get(), nullptr, 0, kPollStepMs, nullptr);
         platform::ProcessWindowEvents();
     }
-    curl_multi_remove_handle(multi.get(), easy);
     return finished && outcome == CURLE_OK;
 }
 
@@ -158,9 +138,9 @@ bool Perform(CURL* easy, Transfer& transfer, long connectTimeoutMs, long idleTim
 
 std::string WinHttpFetch(const std::string& url, const WinHttpFetchOptions& options)
 {
-    if (url.empty() || HasControlCharacter(url) || !CurlReady())
+    if (url.empty() || HasControlCharacter(url) || !platform::EnsureCurlInitialised())
         return {};
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    platform::CurlEasy easy(curl_easy_init());
     if (!easy)
         return {};
     CURL* handle = easy.get();
@@ -206,17 +186,14 @@ std::string WinHttpFetch(const std::string& url, const WinHttpFetchOptions& opti
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    platform::CurlHeaderList headers;
     if (!AppendHeaderLines(headers, options.headers ? *options.headers : DefaultHeaders(url)))
         return {};
     if (!options.cookie.empty() && !HasControlCharacter(options.cookie) &&
         !AppendHeaderLines(headers, "Cookie: " + options.cookie))
         return {};
     // No "Expect: 100-continue" round trip before a large body.
-    if (curl_slist* extended = curl_slist_append(headers.get(), "Expect:")) {
-        headers.release();
-        headers.reset(extended);
-    }
+    headers.Append("Expect:");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
     if (!Perform(handle, transfer, connectTimeoutMs, idleTimeoutMs))

@@ -1,6 +1,6 @@
-#include "dataservice/CurlHandles.h"
+#include "platform/curl/CurlHandles.h"
 
-namespace korvex::dataservice {
+namespace korvex::platform {
 
 bool EnsureCurlInitialised()
 {
@@ -9,4 +9,4 @@ bool EnsureCurlInitialised()
     return initialised;
 }
 
-}  // namespace korvex::dataservice
+}  // namespace korvex::platform

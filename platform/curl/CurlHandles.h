@@ -6,7 +6,7 @@
 #include <string>
 
 // One owner per libcurl handle, so that every early return releases what was opened.
-namespace korvex::dataservice {
+namespace korvex::platform {
 
 // Initialises libcurl once per process; safe to call from any thread. False when it failed.
 bool EnsureCurlInitialised();
@@ -73,4 +73,4 @@ private:
     bool attached_ = false;
 };
 
-}  // namespace korvex::dataservice
+}  // namespace korvex::platform
