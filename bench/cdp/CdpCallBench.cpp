@@ -2,6 +2,7 @@
 // through a bare blocking WebSocket client (the floor), and the throughput of threads calling at
 // once on one connection.
 #include "bench/cdp/FloorClient.h"
+#include "bench/support/Timing.h"
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/CdpConnection.h"
 #include "tests/devtools/support/HeadlessChromium.h"
@@ -17,6 +18,9 @@
 
 using namespace korvex::devtools;
 using Clock = std::chrono::steady_clock;
+using korvex::bench::Figures;
+using korvex::bench::Summarise;
+using korvex::bench::TimeOne;
 
 namespace {
 
@@ -26,26 +30,6 @@ constexpr int kSequentialCalls = 2000;
 constexpr int kBlock = 250;
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 1000;
-
-struct Figures {
-    double median = 0;
-    double p90 = 0;
-};
-
-Figures Summarise(std::vector<double> microseconds)
-{
-    std::sort(microseconds.begin(), microseconds.end());
-    auto at = [&](double share) { return microseconds[static_cast<std::size_t>(share * (microseconds.size() - 1))]; };
-    return Figures{at(0.5), at(0.9)};
-}
-
-double TimeOne(const std::function<bool()>& call, int& failures)
-{
-    const auto start = Clock::now();
-    if (!call())
-        ++failures;
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
 
 }  // namespace
 

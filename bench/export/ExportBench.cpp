@@ -8,13 +8,12 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/workbook/CommentWorkbook.h"
+#include "bench/support/PlainWorkbook.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <chrono>
 #include <cstdio>
@@ -66,20 +65,9 @@ double Seconds(Clock::time_point start)
 double LibxlsxwriterAlone(const std::string& path, const std::vector<std::vector<std::string>>& rows)
 {
     const auto start = Clock::now();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format* text = workbook_add_format(workbook);
-    format_set_num_format(text, "@");
-    const auto& header = korvex::app::CommentWorkbookHeader();
-    for (std::size_t c = 0; c < header.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c].c_str(), text);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t c = 0; c < rows[r].size(); ++c)
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
-                                   c == 0 ? std::to_string(r + 1).c_str() : rows[r][c].c_str(), text);
-    workbook_close(workbook);
+    korvex::bench::WriteWithLibxlsxwriter(
+        path, static_cast<int>(rows.size()),
+        [&rows](int i) -> const std::vector<std::string>& { return rows[static_cast<std::size_t>(i)]; }, true);
     return Seconds(start);
 }
 

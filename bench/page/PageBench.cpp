@@ -1,6 +1,7 @@
 // Times the page layer against a headless Chromium: Evaluate next to a bare Call of the same
 // command (what building the command and reading the reply cost), the frame list, and one
 // "/json/list" request through either transport.
+#include "bench/support/Timing.h"
 #include "devtools/cdp/Automation.h"
 #include "devtools/page/DevToolsBrowser.h"
 #include "tests/devtools/support/HeadlessChromium.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 using namespace korvex::devtools;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -22,32 +22,26 @@ constexpr int kFrameLists = 500;
 constexpr int kListRequests = 300;
 
 struct Figures {
-    double median = 0;
-    double p90 = 0;
+    korvex::bench::Figures times;
     int failures = 0;
 };
 
 Figures Measure(int count, const std::function<bool()>& operation)
 {
+    int ignored = 0;
     for (int i = 0; i < kWarmUp; ++i)
-        operation();
-    std::vector<double> microseconds;
+        korvex::bench::TimeOne(operation, ignored);
     Figures figures;
-    for (int i = 0; i < count; ++i) {
-        const auto start = Clock::now();
-        if (!operation())
-            ++figures.failures;
-        microseconds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(microseconds.begin(), microseconds.end());
-    figures.median = microseconds[microseconds.size() / 2];
-    figures.p90 = microseconds[microseconds.size() * 9 / 10];
+    std::vector<double> microseconds;
+    for (int i = 0; i < count; ++i)
+        microseconds.push_back(korvex::bench::TimeOne(operation, figures.failures));
+    figures.times = korvex::bench::Summarise(std::move(microseconds));
     return figures;
 }
 
 void Print(const char* name, const Figures& figures)
 {
-    std::printf("%-42s median %8.1f us   p90 %8.1f us   failures %d\n", name, figures.median, figures.p90,
+    std::printf("%-42s median %8.1f us   p90 %8.1f us   failures %d\n", name, figures.times.median, figures.times.p90,
                 figures.failures);
 }
 
@@ -95,7 +89,7 @@ int main()
     std::printf("page layer against %s\n", browser.GetVersionInfo().browser.c_str());
     Print("Evaluate(\"1+1\") with its result", evaluate);
     Print("bare Call of the same command", bare);
-    std::printf("%-42s %.2f\n", "ratio Evaluate / bare Call (median)", evaluate.median / bare.median);
+    std::printf("%-42s %.2f\n", "ratio Evaluate / bare Call (median)", evaluate.times.median / bare.times.median);
     Print("GetFrameList (one frame, with contexts)", frames);
     Print("/json/list over transport 0 (libcurl)", fetch);
     Print("/json/list over transport 1 (plain HTTP)", plain);

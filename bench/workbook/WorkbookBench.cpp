@@ -6,8 +6,7 @@
 
 #include "app/workbook/CommentWorkbook.h"
 #include "app/workbook/ExportFilter.h"
-
-#include <xlsxwriter.h>
+#include "bench/support/PlainWorkbook.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,28 +60,6 @@ bool WriteWithCommentWorkbook(const std::string& path, int rows)
     return workbook.Close();
 }
 
-bool WriteWithLibxlsxwriter(const std::string& path, int rows, bool constantMemory)
-{
-    lxw_workbook_options options{};
-    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
-    if (workbook == nullptr)
-        return false;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format* text = workbook_add_format(workbook);
-    format_set_num_format(text, "@");
-    const auto& header = korvex::app::CommentWorkbookHeader();
-    for (std::size_t c = 0; c < header.size(); ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), header[c].c_str(), text);
-    for (int i = 0; i < rows; ++i) {
-        Row row = MakeRow(i);
-        row[0] = std::to_string(i + 1);
-        for (std::size_t c = 0; c < row.size(); ++c)
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), static_cast<lxw_col_t>(c), row[c].c_str(), text);
-    }
-    return workbook_close(workbook) == LXW_NO_ERROR;
-}
-
 bool OnlyMakeRows(int rows)
 {
     std::size_t bytes = 0;
@@ -101,9 +78,9 @@ int RunChild(const std::string& variant, int rows, const std::string& path)
     else if (variant == "CommentWorkbook")
         ok = WriteWithCommentWorkbook(path, rows);
     else if (variant == "libxlsxwriter")
-        ok = WriteWithLibxlsxwriter(path, rows, false);
+        ok = korvex::bench::WriteWithLibxlsxwriter(path, rows, MakeRow, false);
     else if (variant == "libxlsxwriter-constant-memory")
-        ok = WriteWithLibxlsxwriter(path, rows, true);
+        ok = korvex::bench::WriteWithLibxlsxwriter(path, rows, MakeRow, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%.6f\n", elapsed.count());
     return ok ? 0 : 1;
