@@ -69,7 +69,17 @@ protected:
         unsetenv("KORVEX_BROWSER_ARGS");
     }
 
-    // Adds a video row as the search would and double-clicks it.
+    // Every profile page is held back for ten minutes: a region lookup then waits until stopped.
+    void HoldProfilePages()
+    {
+        auto settings = service.Settings();
+        settings.mode = FailureMode::Slow;
+        settings.scope = FailureScope::Profile;
+        settings.delayMs = 600'000;
+        service.SetSettings(settings);
+    }
+
+    // Adds a video row as the import would and returns its number.
     int AddVideo(const std::string& id)
     {
         auto* list = window->VideoList();
@@ -172,11 +182,7 @@ TEST_F(CommentCollectionTest, NoPagesMeansNoRequestAndTheVideoIsDoneAtOnce)
 
 TEST_F(CommentCollectionTest, TheRowShowsWhoCommentedWhileTheRegionIsLookedUpAndStopEndsItPromptly)
 {
-    auto settings = service.Settings();
-    settings.mode = FailureMode::Slow;
-    settings.scope = FailureScope::Profile;
-    settings.delayMs = 600'000;
-    service.SetSettings(settings);
+    HoldProfilePages();
 
     const int row = AddVideo("7003");
     DoubleClick(row);
@@ -198,11 +204,7 @@ TEST_F(CommentCollectionTest, TheRowShowsWhoCommentedWhileTheRegionIsLookedUpAnd
 
 TEST_F(CommentCollectionTest, StopAfterTheListWasClearedAndRefilledLeavesTheNewVideoAlone)
 {
-    auto settings = service.Settings();
-    settings.mode = FailureMode::Slow;
-    settings.scope = FailureScope::Profile;
-    settings.delayMs = 600'000;
-    service.SetSettings(settings);
+    HoldProfilePages();
 
     const int row = AddVideo("7007");
     DoubleClick(row);

@@ -47,4 +47,20 @@ inline auto HasCount(std::size_t count)
     return [count](const std::vector<std::string>& received) { return received.size() >= count; };
 }
 
+// The layer started and one page of a fake browser open; what the browser answers is the test's.
+class FakePageTest : public ::testing::Test {
+protected:
+    static constexpr int kReplyTimeoutMs = 4000;
+
+    void SetUp() override
+    {
+        StartAutomation(kReplyTimeoutMs);
+        page = OpenPage(browser);
+        ASSERT_GT(page.connectionId, 0);
+    }
+
+    FakeBrowser browser;
+    ConnectionRef page;
+};
+
 }  // namespace korvex::devtools::testing

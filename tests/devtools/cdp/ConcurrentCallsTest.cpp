@@ -13,8 +13,6 @@ using namespace korvex::devtools::testing;
 
 namespace {
 
-constexpr int kReplyTimeoutMs = 4000;
-
 std::string Expression(const std::string& command)
 {
     rapidjson::Document document;
@@ -28,18 +26,7 @@ std::string EchoReply(const std::string& command)
            "\"}}";
 }
 
-class ConcurrentCalls : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartAutomation(kReplyTimeoutMs);
-        page = OpenPage(browser);
-        ASSERT_GT(page.connectionId, 0);
-    }
-
-    FakeBrowser browser;
-    ConnectionRef page;
-};
+using ConcurrentCalls = FakePageTest;
 
 TEST_F(ConcurrentCalls, MoreCallsThanPooledEventsWaitAtOnce)
 {

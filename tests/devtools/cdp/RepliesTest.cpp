@@ -11,25 +11,12 @@ using namespace korvex::devtools::testing;
 
 namespace {
 
-constexpr int kReplyTimeoutMs = 4000;
-
 std::string Id(const std::string& command)
 {
     return std::to_string(FakeBrowser::IdOf(command));
 }
 
-class Replies : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartAutomation(kReplyTimeoutMs);
-        page = OpenPage(browser);
-        ASSERT_GT(page.connectionId, 0);
-    }
-
-    FakeBrowser browser;
-    ConnectionRef page;
-};
+using Replies = FakePageTest;
 
 TEST_F(Replies, AFragmentedReplyArrivesWhole)
 {
