@@ -22,7 +22,8 @@ bool DevToolsPage::StopLoading()
 bool DevToolsPage::Navigate(const std::string& address, const std::string& referrer)
 {
     untouched = false;
-    if (!StopLoading() || !MarkDocumentStale(*this))
+    PageCommand stop("Page.stopLoading");
+    if (!ReplySucceeded(RunCommand(stop)) || !MarkDocumentStale(*this))
         return false;
     PageCommand navigate("Page.navigate");
     json::JsonWriter& params = navigate.Params();
