@@ -35,7 +35,10 @@ bool AutoAttachChildren(ConnectionId connectionId, ConnectionKey connectionKey, 
 void ForgetDestroyedTarget(ConnectionKey connectionKey, const std::string& targetId)
 {
     ForgetTargetScripts(connectionKey, targetId);
-    const std::string sessionId = SessionOfFrame(connectionKey, targetId);
+    std::string sessionId = SessionOfFrame(connectionKey, targetId);
+    std::string childSession = ForgetChildTarget(connectionKey, targetId);
+    if (sessionId.empty())
+        sessionId = std::move(childSession);
     if (!sessionId.empty())
         ForgetSessionBreakpoint(connectionKey, sessionId);
     ForgetFrameLoadStates(connectionKey, targetId);

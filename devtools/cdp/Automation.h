@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace korvex::devtools {
 
@@ -8,9 +9,9 @@ namespace korvex::devtools {
 struct AutomationSettings {
     bool debuggerOff = false;  // never send "Debugger.enable"
     int replyTimeoutMs = 0;    // longest wait of Call for its reply; 10000 when <= 0
-    int poolThreads = 0;       // threads of the dispatch pool; 100 when <= 0
-    int agentWorkers = 0;      // worker threads of the networking agent; 200 when <= 0
-    int slotCount = 0;         // number of wait slots; 1000 unless a value above 100 is given
+    int poolThreads = 0;       // threads that handle events, each connection's in order; 16 when <= 0
+    int agentWorkers = 0;      // network threads, each serving some of the connections; 4 when <= 0
+    int slotCount = 0;         // most connections open at once; 1000 unless a value above 100 is given
     int serverPort = 0;        // reserved for a local helper server; 0 = none (no server is started)
 };
 
@@ -30,5 +31,26 @@ void SetBrowserMajorVersion(int version);
 
 // Milliseconds of a steady clock (the time base of frame stop times and the upgrade wait).
 std::int64_t MillisecondClock();
+
+struct AutomationState;
+
+// A fresh automation layer that stands in for the process-wide one while it lives (tests and
+// tools that want their own threads and connections): the process-wide functions reach its
+// connections only. Its end releases its connections and joins
+// its threads; the layer that was current before is current again. Only one thread makes and ends
+// scopes, and nothing may be using the scope's connections when it ends.
+class ScopedAutomation {
+public:
+    explicit ScopedAutomation(const AutomationSettings& settings = {});
+    ~ScopedAutomation();
+    ScopedAutomation(const ScopedAutomation&) = delete;
+    ScopedAutomation& operator=(const ScopedAutomation&) = delete;
+
+    AutomationState& State() { return *state_; }
+
+private:
+    std::unique_ptr<AutomationState> state_;
+    AutomationState* previous_ = nullptr;
+};
 
 }  // namespace korvex::devtools

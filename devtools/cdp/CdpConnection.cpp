@@ -2,9 +2,8 @@
 
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/AutomationState.h"
-#include "devtools/cdp/ConnectionLists.h"
-#include "devtools/cdp/EventHandlers.h"
-#include "devtools/cdp/SessionSettings.h"
+#include "devtools/cdp/Connection.h"
+#include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
@@ -16,6 +15,33 @@ constexpr int kUpgradeRounds = 600;
 constexpr std::int64_t kUpgradeLimitMs = 5000;
 constexpr std::int64_t kUpgradeStepMs = 10;
 
+ConnectionId Failed(CdpError* error, CdpError cause)
+{
+    platform::LogWarning("cdp", "opening a connection failed: " + Describe(cause));
+    if (error != nullptr)
+        *error = std::move(cause);
+    return 0;
+}
+
+// Waits for the upgrade of a registered connection; the cause of a failure otherwise.
+CdpError AwaitUpgrade(AutomationState& state, Connection& connection)
+{
+    const std::int64_t start = MillisecondClock();
+    for (int round = 0; round < kUpgradeRounds; ++round) {
+        if (state.agent->IsUpgraded(connection.Id()))
+            return {};
+        // The close handler has released a connection that failed, with the step that failed.
+        if (connection.IsReleased())
+            return connection.ReleaseCause();
+        if (platform::StopRequested())
+            return CdpError{CdpFailure::Stopped, "while waiting for the upgrade"};
+        if (MillisecondClock() - start > kUpgradeLimitMs)
+            break;
+        platform::Pause(kUpgradeStepMs);
+    }
+    return CdpError{CdpFailure::TimedOut, "no upgrade within 5000 ms"};
+}
+
 }  // namespace
 
 ConnectionRef FindConnection(const std::string& path)
@@ -23,8 +49,8 @@ ConnectionRef FindConnection(const std::string& path)
     AutomationState* state = Automation();
     if (state == nullptr)
         return {};
-    std::optional<RegistryEntry> entry = state->registry.FindByPath(path);
-    return entry ? ConnectionRef{entry->connectionId, entry->connectionKey} : ConnectionRef{};
+    std::shared_ptr<Connection> connection = state->registry.FindByPath(path);
+    return connection ? ConnectionRef{connection->Id(), connection->Key()} : ConnectionRef{};
 }
 
 bool IsConnectionAlive(ConnectionId connectionId)
@@ -34,40 +60,33 @@ bool IsConnectionAlive(ConnectionId connectionId)
 }
 
 ConnectionId OpenConnection(const std::string& host, std::uint16_t port, const std::string& path,
-                            const std::string& webSocketUrl)
+                            const std::string& webSocketUrl, CdpError* error)
 {
     AutomationState* state = Automation();
     if (state == nullptr)
-        return 0;
+        return Failed(error, {CdpFailure::NotConnected, "the automation layer is not initialised"});
     platform::HttpAgent& agent = *state->agent;
     const ConnectionId connectionId = agent.Connect(host, port);
     if (connectionId <= 0)
-        return 0;
-    const ConnectionKey connectionKey = connectionId;
-    agent.SetConnectionExtra(connectionId, connectionKey);
-    state->registry.Add(RegistryEntry{connectionId, connectionKey, path, webSocketUrl});
-    // Without a free slot the connection still opens, but calls on it are refused.
-    state->slots.Claim(connectionKey);
-
-    // The agent sends the upgrade request as soon as TCP is up.
-    if (agent.SendUpgradeRequest(connectionId, path)) {
-        const std::int64_t start = MillisecondClock();
-        for (int round = 0; round < kUpgradeRounds; ++round) {
-            if (agent.IsUpgraded(connectionId))
-                return connectionId;
-            // The close handler has already forgotten a connection that failed.
-            if (MillisecondClock() - start > kUpgradeLimitMs || platform::StopRequested() ||
-                !state->registry.FindById(connectionId))
-                break;
-            platform::Pause(kUpgradeStepMs);
-        }
+        return Failed(error, {CdpFailure::TransportClosed, "connect refused for " + host + ":" + std::to_string(port)});
+    agent.SetConnectionExtra(connectionId, connectionId);
+    auto connection = std::make_shared<Connection>(*state, connectionId, path, webSocketUrl);
+    if (!state->registry.Add(connection)) {
+        agent.Disconnect(connectionId, true);
+        return Failed(error, {CdpFailure::NotConnected, "too many open connections"});
     }
+
+    CdpError cause = agent.SendUpgradeRequest(connectionId, path)
+                         ? AwaitUpgrade(*state, *connection)
+                         : CdpError{CdpFailure::TransportClosed, "the upgrade request was refused"};
+    if (!cause)
+        return connectionId;
     // Released here, not left to the close handler: the connection may have ended before it was
-    // registered, and then no close handler would ever free its slot.
+    // registered, and then no close handler would ever release it.
     state->registry.Remove(connectionId);
     agent.Disconnect(connectionId, true);
-    ReleaseConnectionState(connectionKey);
-    return 0;
+    connection->Release(cause);
+    return Failed(error, std::move(cause));
 }
 
 void CloseConnection(const std::string& path)
@@ -75,14 +94,14 @@ void CloseConnection(const std::string& path)
     AutomationState* state = Automation();
     if (state == nullptr)
         return;
-    const ConnectionRef connection = FindConnection(path);
-    if (connection.connectionId <= 0)
+    std::shared_ptr<Connection> connection = state->registry.FindByPath(path);
+    if (!connection)
         return;
-    // Forgotten before the close, so that the close handler that follows finds nothing to do.
-    state->registry.Remove(connection.connectionId);
-    if (state->agent->IsConnected(connection.connectionId))
-        state->agent->Disconnect(connection.connectionId, true);
-    ReleaseConnectionState(connection.connectionKey);
+    // Taken out before the close, so that the close handler that follows finds nothing to do.
+    state->registry.Remove(connection->Id());
+    if (state->agent->IsConnected(connection->Id()))
+        state->agent->Disconnect(connection->Id(), true);
+    connection->Release(CdpError{CdpFailure::TransportClosed, "closed by the program"});
 }
 
 bool DropConnection(ConnectionId connectionId)
@@ -96,18 +115,8 @@ void ReleaseConnectionState(ConnectionKey connectionKey)
     AutomationState* state = Automation();
     if (state == nullptr || connectionKey <= 0)
         return;
-    // First the waiting calls: mark the slot released (calls that register after this see it) and
-    // wake every call already waiting, so none sleeps out its time-out.
-    if (std::shared_ptr<SlotState> slot = state->slots.Free(connectionKey)) {
-        slot->released.store(true);
-        slot->events.CloseAll();
-    }
-    for (auto& [id, event] : state->pendingCalls.CallsOf(connectionKey))
-        event->Signal(id);
-
-    ForgetConnectionLists(connectionKey);
-    ForgetConnectionHandlers(connectionKey);
-    ForgetConnectionSettings(connectionKey);
+    if (std::shared_ptr<Connection> connection = state->registry.Remove(connectionKey))
+        connection->Release(CdpError{CdpFailure::TransportClosed, "connection released"});
 }
 
 }  // namespace korvex::devtools

@@ -1,10 +1,12 @@
 #include "devtools/cdp/CdpReceive.h"
 
 #include "devtools/cdp/AutomationState.h"
-#include "devtools/cdp/CdpConnection.h"
+#include "devtools/cdp/CdpEvent.h"
 #include "devtools/cdp/CdpEventDispatcher.h"
+#include "devtools/cdp/Connection.h"
 #include "devtools/cdp/MessageHead.h"
 #include "json/jsondom/JsonDocument.h"
+#include "platform/core/Log.h"
 
 #include <utility>
 
@@ -15,52 +17,56 @@ namespace {
 using platform::HandlerResult;
 using platform::HttpAgent;
 
-void HandOverReply(AutomationState& state, std::int64_t id, std::string&& message)
+std::shared_ptr<Connection> ConnectionOfAgent(HttpAgent& agent, ConnectionId connectionId)
+{
+    AutomationState* state = Automation();
+    return state != nullptr ? state->registry.FindById(agent.GetConnectionExtra(connectionId)) : nullptr;
+}
+
+void HandOverReply(Connection& connection, std::int64_t id, std::string&& message)
 {
     if (id <= 0)
         return;
-    if (std::shared_ptr<WaitEvent> event = state.pendingCalls.StoreReply(id, std::move(message)))
+    if (std::shared_ptr<WaitEvent> event = connection.Calls().StoreReply(id, std::move(message)))
         event->Signal(id);
+}
+
+// An error reply that names no id in its head ({"error":{...},"id":N} or none at all); small.
+std::int64_t ErrorReplyId(const std::string& message)
+{
+    json::JsonDocument document;
+    return document.Parse(message) ? document.FindMember("id").GetInt64() : 0;
 }
 
 HandlerResult OnMessageBody(HttpAgent& agent, ConnectionId connectionId, std::string_view piece)
 {
-    AutomationState* state = Automation();
-    if (state == nullptr)
-        return HandlerResult::GoOn;
-    if (std::shared_ptr<SlotState> slot = state->slots.Find(agent.GetConnectionExtra(connectionId)))
-        slot->receiveBuffer.append(piece);
+    if (std::shared_ptr<Connection> connection = ConnectionOfAgent(agent, connectionId))
+        connection->ReceiveBuffer().append(piece);
     return HandlerResult::GoOn;
 }
 
 HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
 {
-    AutomationState* state = Automation();
-    if (state == nullptr)
+    std::shared_ptr<Connection> connection = ConnectionOfAgent(agent, connectionId);
+    if (!connection)
         return HandlerResult::GoOn;
-    const ConnectionKey connectionKey = agent.GetConnectionExtra(connectionId);
-    std::shared_ptr<SlotState> slot = state->slots.Find(connectionKey);
-    if (!slot)
-        return HandlerResult::GoOn;
-    std::string message = std::exchange(slot->receiveBuffer, std::string());
+    std::string message = std::exchange(connection->ReceiveBuffer(), std::string());
+    if (platform::ProtocolTraceOn())
+        platform::TraceProtocolFrame("recv", connectionId, message);
 
-    // Replies are matched here rather than on the pool: finding the waiting call needs no parsing,
-    // and it saves the reply a thread hand-over. Pool threads blocked in calls of their own (child
-    // session preparation) can therefore never hold up the replies they wait for.
+    // Replies are matched here, on the connection they came on: finding the waiting call needs no
+    // parsing, and an event handler that waits for a reply of its own is never held up by its queue.
     switch (ClassifyMessage(message)) {
     case MessageKind::Reply:
-        HandOverReply(*state, ReplyIdFromHead(message), std::move(message));
-        break;
-    case MessageKind::Console:
-        HandleConsoleEvent(message, connectionKey);
-        break;
-    case MessageKind::Event:
-        state->pool->Submit([message = std::move(message), connectionId, connectionKey, arrival = NextEventArrival()] {
-            DispatchEvent(message, connectionId, connectionKey, arrival);
-        });
+        HandOverReply(*connection, ReplyIdFromHead(message), std::move(message));
         break;
     case MessageKind::ErrorReply:
-        state->pool->Submit([message = std::move(message)]() mutable { DispatchErrorReply(std::move(message)); });
+        HandOverReply(*connection, ErrorReplyId(message), std::move(message));
+        break;
+    case MessageKind::Event:
+        if (const EventRoute* route = FindEventRoute(EventMethodFromHead(message));
+            route != nullptr && (route->wanted == nullptr || route->wanted(*connection)))
+            connection->QueueEvent([message = std::move(message)](Connection& owner) { HandleEvent(owner, message); });
         break;
     case MessageKind::Dropped:
         break;
@@ -68,14 +74,30 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
     return HandlerResult::GoOn;
 }
 
-void OnClose(HttpAgent& agent, ConnectionId connectionId, platform::CloseReason)
+CdpError CloseCause(platform::CloseReason reason)
+{
+    switch (reason) {
+    case platform::CloseReason::PeerClosed:
+        return {CdpFailure::TransportClosed, "closed by the browser"};
+    case platform::CloseReason::Failed:
+        return {CdpFailure::TransportClosed, "the connection failed"};
+    case platform::CloseReason::Requested:
+        break;
+    }
+    return {CdpFailure::TransportClosed, "closed by the program"};
+}
+
+void OnClose(HttpAgent&, ConnectionId connectionId, platform::CloseReason reason)
 {
     AutomationState* state = Automation();
     if (state == nullptr)
         return;
-    const ConnectionKey connectionKey = agent.GetConnectionExtra(connectionId);
-    if (state->registry.Remove(connectionId) && connectionKey > 0)
-        ReleaseConnectionState(connectionKey);
+    if (std::shared_ptr<Connection> connection = state->registry.Remove(connectionId)) {
+        CdpError cause = CloseCause(reason);
+        if (reason != platform::CloseReason::Requested)
+            platform::LogWarning("cdp", "connection " + std::to_string(connectionId) + " ended: " + Describe(cause));
+        connection->Release(std::move(cause));
+    }
 }
 
 }  // namespace
@@ -87,21 +109,6 @@ platform::HttpAgentHandlers MakeReceiveHandlers()
     handlers.onWebSocketMessageComplete = OnMessageComplete;
     handlers.onClose = OnClose;
     return handlers;
-}
-
-void DispatchErrorReply(std::string message)
-{
-    AutomationState* state = Automation();
-    if (state == nullptr)
-        return;
-    std::int64_t id = 0;
-    {
-        json::JsonDocument document;
-        if (!document.Parse(message))
-            return;
-        id = document.FindMember("id").GetInt64();
-    }
-    HandOverReply(*state, id, std::move(message));
 }
 
 }  // namespace korvex::devtools

@@ -1,34 +1,48 @@
 #include "devtools/cdp/ConnectionLists.h"
 
-#include "devtools/cdp/KeyedEntries.h"
+#include "devtools/cdp/AutomationState.h"
+#include "devtools/cdp/Connection.h"
 
 #include <algorithm>
 #include <charconv>
 #include <mutex>
+#include <type_traits>
 
 namespace korvex::devtools {
 
 namespace {
 
-// Heap-held and never freed: pool and agent threads may still touch the lists while the process exits.
-struct Lists {
-    std::mutex contextsLock;
+// What a connection keeps of its frames, contexts, breakpoints and child sessions.
+struct FrameLists {
+    std::mutex lock;
     std::vector<ExecutionContextEntry> contexts;
-    std::mutex loadStatesLock;
     std::vector<FrameLoadState> loadStates;
-    std::mutex breakpointsLock;
+    std::vector<FrameStopTime> stopTimes;
     std::vector<Breakpoint> breakpoints;
+    std::vector<ChildSession> childSessions;
 };
 
-Lists& lists()
+// Runs `use` on the connection's lists under their lock; without a connection for the key nothing
+// runs and a read gives an empty result.
+template <typename Use>
+auto WithLists(ConnectionKey connectionKey, Use use) -> std::invoke_result_t<Use, FrameLists&>
 {
-    static Lists* instance = new Lists;
-    return *instance;
+    using Result = std::invoke_result_t<Use, FrameLists&>;
+    std::shared_ptr<Connection> connection = ConnectionOf(connectionKey);
+    if (!connection) {
+        if constexpr (std::is_void_v<Result>)
+            return;
+        else
+            return Result();
+    }
+    FrameLists& lists = connection->State<FrameLists>();
+    std::lock_guard guard(lists.lock);
+    return use(lists);
 }
 
-bool IsFrameContext(const ExecutionContextEntry& entry, ConnectionKey connectionKey, std::string_view frameId)
+bool IsFrameContext(const ExecutionContextEntry& entry, std::string_view frameId)
 {
-    return entry.connectionKey == connectionKey && KeyFirstPart(entry.frameKey) == frameId;
+    return KeyFirstPart(entry.frameKey) == frameId;
 }
 
 }  // namespace
@@ -67,145 +81,180 @@ void RecordExecutionContext(ConnectionKey connectionKey, std::int64_t contextId,
 {
     ExecutionContextEntry entry{JoinKey(std::to_string(contextId), sessionId), JoinKey(frameId, sessionId),
                                 connectionKey};
-    Lists& all = lists();
-    std::lock_guard lock(all.contextsLock);
-    auto found = std::find_if(all.contexts.begin(), all.contexts.end(), [&](const ExecutionContextEntry& e) {
-        return IsFrameContext(e, connectionKey, frameId);
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        auto& contexts = lists.contexts;
+        auto found = std::find_if(contexts.begin(), contexts.end(),
+                                  [&](const ExecutionContextEntry& e) { return IsFrameContext(e, frameId); });
+        if (found != contexts.end())
+            *found = std::move(entry);
+        else
+            contexts.push_back(std::move(entry));
     });
-    if (found != all.contexts.end())
-        *found = std::move(entry);
-    else
-        all.contexts.push_back(std::move(entry));
 }
 
 std::vector<ExecutionContextEntry> ExecutionContextsOf(ConnectionKey connectionKey)
 {
-    Lists& all = lists();
-    return EntriesOf(all.contextsLock, all.contexts, connectionKey);
+    return WithLists(connectionKey, [](FrameLists& lists) { return lists.contexts; });
 }
 
 std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.contextsLock);
-    for (const auto& entry : all.contexts)
-        if (IsFrameContext(entry, connectionKey, frameId))
-            return std::string(KeySessionPart(entry.frameKey));
-    return {};
+    return WithLists(connectionKey, [&](FrameLists& lists) {
+        for (const auto& entry : lists.contexts)
+            if (IsFrameContext(entry, frameId))
+                return std::string(KeySessionPart(entry.frameKey));
+        return std::string();
+    });
 }
 
 void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.contextsLock);
-    std::erase_if(all.contexts,
-                  [&](const ExecutionContextEntry& e) { return IsFrameContext(e, connectionKey, frameId); });
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        std::erase_if(lists.contexts, [&](const ExecutionContextEntry& e) { return IsFrameContext(e, frameId); });
+    });
 }
 
-void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId, std::uint64_t arrival)
+void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.loadStatesLock);
-    for (auto& state : all.loadStates) {
-        if (state.connectionKey == connectionKey && state.frameId == frameId) {
-            if (arrival < state.startArrival)
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        for (auto& state : lists.loadStates) {
+            if (state.frameId == frameId) {
+                state.stopped = false;
                 return;
-            state.startArrival = arrival;
-            state.stopped = state.stopArrival > arrival;
-            return;
+            }
         }
-    }
-    all.loadStates.push_back(FrameLoadState{frameId, false, connectionKey, arrival, 0});
+        lists.loadStates.push_back(FrameLoadState{frameId, false, connectionKey});
+    });
 }
 
-FrameStopMark TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId, std::uint64_t arrival)
+void MarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.loadStatesLock);
-    for (auto& state : all.loadStates) {
-        if (state.connectionKey != connectionKey || state.frameId != frameId)
-            continue;
-        if (state.startArrival > arrival)
-            return FrameStopMark::Stale;
-        if (state.stopped)
-            return FrameStopMark::Retry;
-        state.stopped = true;
-        state.stopArrival = std::max(state.stopArrival, arrival);
-        return FrameStopMark::Set;
-    }
-    return FrameStopMark::Retry;
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        for (auto& state : lists.loadStates)
+            if (state.frameId == frameId)
+                state.stopped = true;
+    });
 }
 
 std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey)
 {
-    Lists& all = lists();
-    return EntriesOf(all.loadStatesLock, all.loadStates, connectionKey);
+    return WithLists(connectionKey, [](FrameLists& lists) { return lists.loadStates; });
 }
 
 void ForgetFrameLoadStates(ConnectionKey connectionKey, std::string_view frameId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.loadStatesLock);
-    std::erase_if(all.loadStates,
-                  [&](const FrameLoadState& s) { return s.connectionKey == connectionKey && s.frameId == frameId; });
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        std::erase_if(lists.loadStates, [&](const FrameLoadState& s) { return s.frameId == frameId; });
+    });
+}
+
+void RecordFrameStop(ConnectionKey connectionKey, const std::string& frameKey, std::int64_t now)
+{
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        auto& times = lists.stopTimes;
+        bool found = false;
+        for (std::size_t i = times.size(); i-- > 0;) {
+            if (!found && times[i].frameKey == frameKey) {
+                times[i].time = now;
+                found = true;
+            } else if (now - times[i].time > kFrameStopTimeLifeMs) {
+                times.erase(times.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+        if (!found)
+            times.push_back(FrameStopTime{frameKey, now, connectionKey});
+    });
+}
+
+std::vector<FrameStopTime> FrameStopTimesOf(ConnectionKey connectionKey)
+{
+    return WithLists(connectionKey, [](FrameLists& lists) { return lists.stopTimes; });
 }
 
 void RecordBreakpoint(Breakpoint breakpoint)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.breakpointsLock);
-    auto found = std::find_if(all.breakpoints.begin(), all.breakpoints.end(), [&](const Breakpoint& b) {
-        return b.connectionKey == breakpoint.connectionKey && b.sessionId == breakpoint.sessionId &&
-               b.breakpointId == breakpoint.breakpointId;
+    WithLists(breakpoint.connectionKey, [&](FrameLists& lists) {
+        auto& breakpoints = lists.breakpoints;
+        auto found = std::find_if(breakpoints.begin(), breakpoints.end(), [&](const Breakpoint& b) {
+            return b.sessionId == breakpoint.sessionId && b.breakpointId == breakpoint.breakpointId;
+        });
+        if (found != breakpoints.end())
+            *found = std::move(breakpoint);
+        else
+            breakpoints.push_back(std::move(breakpoint));
     });
-    if (found != all.breakpoints.end())
-        *found = std::move(breakpoint);
-    else
-        all.breakpoints.push_back(std::move(breakpoint));
 }
 
 std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.breakpointsLock);
-    for (const auto& breakpoint : all.breakpoints)
-        if (breakpoint.connectionKey == connectionKey && breakpoint.breakpointId == breakpointId)
-            return breakpoint;
-    return std::nullopt;
+    return WithLists(connectionKey, [&](FrameLists& lists) -> std::optional<Breakpoint> {
+        for (const auto& breakpoint : lists.breakpoints)
+            if (breakpoint.breakpointId == breakpointId)
+                return breakpoint;
+        return std::nullopt;
+    });
 }
 
 std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey)
 {
-    Lists& all = lists();
-    return EntriesOf(all.breakpointsLock, all.breakpoints, connectionKey);
+    return WithLists(connectionKey, [](FrameLists& lists) { return lists.breakpoints; });
 }
 
 void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId)
 {
-    Lists& all = lists();
-    std::lock_guard lock(all.breakpointsLock);
-    auto found = std::find_if(all.breakpoints.begin(), all.breakpoints.end(), [&](const Breakpoint& b) {
-        return b.connectionKey == connectionKey && b.sessionId == sessionId;
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        auto& breakpoints = lists.breakpoints;
+        auto found = std::find_if(breakpoints.begin(), breakpoints.end(),
+                                  [&](const Breakpoint& b) { return b.sessionId == sessionId; });
+        if (found != breakpoints.end())
+            breakpoints.erase(found);
     });
-    if (found != all.breakpoints.end())
-        all.breakpoints.erase(found);
 }
 
-void ForgetConnectionLists(ConnectionKey connectionKey)
+void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId)
 {
-    Lists& all = lists();
-    {
-        std::lock_guard lock(all.contextsLock);
-        EraseEntriesOf(all.contexts, connectionKey);
-    }
-    {
-        std::lock_guard lock(all.loadStatesLock);
-        EraseEntriesOf(all.loadStates, connectionKey);
-    }
-    {
-        std::lock_guard lock(all.breakpointsLock);
-        EraseEntriesOf(all.breakpoints, connectionKey);
-    }
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        std::erase_if(lists.breakpoints, [&](const Breakpoint& b) { return b.breakpointId == breakpointId; });
+    });
+}
+
+void RecordChildSession(ConnectionKey connectionKey, ChildSession session)
+{
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        auto& sessions = lists.childSessions;
+        auto found = std::find_if(sessions.begin(), sessions.end(),
+                                  [&](const ChildSession& s) { return s.sessionId == session.sessionId; });
+        if (found != sessions.end())
+            *found = std::move(session);
+        else
+            sessions.push_back(std::move(session));
+    });
+}
+
+void ForgetChildSession(ConnectionKey connectionKey, std::string_view sessionId)
+{
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        std::erase_if(lists.childSessions, [&](const ChildSession& s) { return s.sessionId == sessionId; });
+    });
+}
+
+std::string ForgetChildTarget(ConnectionKey connectionKey, std::string_view targetId)
+{
+    return WithLists(connectionKey, [&](FrameLists& lists) {
+        auto& sessions = lists.childSessions;
+        auto found = std::find_if(sessions.begin(), sessions.end(),
+                                  [&](const ChildSession& s) { return s.targetId == targetId; });
+        if (found == sessions.end())
+            return std::string();
+        std::string sessionId = std::move(found->sessionId);
+        sessions.erase(found);
+        return sessionId;
+    });
+}
+
+std::vector<ChildSession> ChildSessionsOf(ConnectionKey connectionKey)
+{
+    return WithLists(connectionKey, [](FrameLists& lists) { return lists.childSessions; });
 }
 
 }  // namespace korvex::devtools

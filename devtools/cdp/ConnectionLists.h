@@ -19,8 +19,9 @@ std::string_view KeyFirstPart(std::string_view key);
 std::optional<std::int64_t> ContextIdOf(std::string_view contextKey);
 std::string_view KeySessionPart(std::string_view key);
 
-// The per-connection lists that event handling keeps. Each list has its own lock; every function
-// here takes exactly one lock and calls nothing while holding it.
+// The lists that event handling keeps for each connection. They belong to the connection: a key
+// without an open connection reads as empty lists and records nothing. The connection's events are
+// handled one at a time in arrival order, so each list holds the state of the latest event.
 
 struct ExecutionContextEntry {
     std::string contextKey;  // JoinKey(context id in decimal, sessionId)
@@ -32,11 +33,14 @@ struct FrameLoadState {
     std::string frameId;
     bool stopped = false;
     ConnectionKey connectionKey = 0;
-    // Arrival numbers of the latest start and stop handled, so that events handled out of order
-    // still give the state of the latest load.
-    std::uint64_t startArrival = 0;
-    std::uint64_t stopArrival = 0;
 };
+
+struct FrameStopTime {
+    std::string frameKey;
+    std::int64_t time = 0;
+    ConnectionKey connectionKey = 0;
+};
+inline constexpr std::int64_t kFrameStopTimeLifeMs = 180000;
 
 struct Breakpoint {
     std::string breakpointId;
@@ -50,6 +54,13 @@ struct Breakpoint {
     std::string condition;
 };
 
+// A child target attached to the connection (an out-of-process frame, a worker, ...).
+struct ChildSession {
+    std::string sessionId;
+    std::string targetId;
+    std::string type;
+};
+
 // A frame keeps only its latest context: the connection's entry for that frame id is replaced,
 // or one is appended.
 void RecordExecutionContext(ConnectionKey connectionKey, std::int64_t contextId, const std::string& frameId,
@@ -59,27 +70,32 @@ std::vector<ExecutionContextEntry> ExecutionContextsOf(ConnectionKey connectionK
 std::string SessionOfFrame(ConnectionKey connectionKey, std::string_view frameId);
 void ForgetFrameContexts(ConnectionKey connectionKey, std::string_view frameId);
 
-// A start clears the frame's stopped flag (making its entry when there is none), unless a stop
-// that arrived after it has been handled already; a start older than the latest one changes nothing.
-void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId, std::uint64_t arrival);
-
-enum class FrameStopMark {
-    Set,    // the flag was clear and is now set
-    Retry,  // no entry yet, or the flag is still set: the start of this load may still come
-    Stale,  // a later load has started already; this stop belongs to an earlier one
-};
-FrameStopMark TryMarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId, std::uint64_t arrival);
+// A start clears the frame's stopped flag, making its entry when there is none; a stop sets the
+// flag of an entry that exists (a frame whose start was never seen gets none).
+void MarkFrameStarted(ConnectionKey connectionKey, const std::string& frameId);
+void MarkFrameStopped(ConnectionKey connectionKey, std::string_view frameId);
 std::vector<FrameLoadState> FrameLoadStatesOf(ConnectionKey connectionKey);
 void ForgetFrameLoadStates(ConnectionKey connectionKey, std::string_view frameId);
 
-// Replaces the entry with the same connection, session and breakpoint id, or appends.
+// Walking from the newest entry: the frame's entry gets `now`; other entries older than
+// kFrameStopTimeLifeMs are dropped. Appends when not found.
+void RecordFrameStop(ConnectionKey connectionKey, const std::string& frameKey, std::int64_t now);
+std::vector<FrameStopTime> FrameStopTimesOf(ConnectionKey connectionKey);
+
+// Replaces the entry with the same session and breakpoint id, or appends.
 void RecordBreakpoint(Breakpoint breakpoint);
 std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId);
 std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey);
-// Removes the first breakpoint of the connection made for that session.
+// Removes the first breakpoint made for that session.
 void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId);
+// Removes the breakpoints with that id, in every session.
+void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId);
 
-// Removes the connection's entries from the lists above, one list after the other.
-void ForgetConnectionLists(ConnectionKey connectionKey);
+// Child sessions in the order they attached; attaching again under the same session id replaces.
+void RecordChildSession(ConnectionKey connectionKey, ChildSession session);
+void ForgetChildSession(ConnectionKey connectionKey, std::string_view sessionId);
+// The session of a destroyed target, taken out of the list; empty when it had none.
+std::string ForgetChildTarget(ConnectionKey connectionKey, std::string_view targetId);
+std::vector<ChildSession> ChildSessionsOf(ConnectionKey connectionKey);
 
 }  // namespace korvex::devtools

@@ -1,39 +1,62 @@
 #include "devtools/cdp/ConnectionRegistry.h"
 
+#include "devtools/cdp/Connection.h"
+
 #include <algorithm>
 
 namespace korvex::devtools {
 
-void ConnectionRegistry::Add(RegistryEntry entry)
+namespace {
+
+template <typename Connections, typename Match>
+auto FindIn(Connections& connections, Match match)
 {
-    std::lock_guard lock(lock_);
-    entries_.push_back(std::move(entry));
+    return std::find_if(connections.begin(), connections.end(),
+                        [&](const std::shared_ptr<Connection>& connection) { return match(*connection); });
 }
 
-std::optional<RegistryEntry> ConnectionRegistry::FindByPath(const std::string& path) const
-{
-    std::lock_guard lock(lock_);
-    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const RegistryEntry& e) { return e.path == path; });
-    return found == entries_.end() ? std::nullopt : std::optional<RegistryEntry>(*found);
-}
+}  // namespace
 
-std::optional<RegistryEntry> ConnectionRegistry::FindById(std::int64_t connectionId) const
+bool ConnectionRegistry::Add(std::shared_ptr<Connection> connection)
 {
     std::lock_guard lock(lock_);
-    auto found = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const RegistryEntry& e) { return e.connectionId == connectionId; });
-    return found == entries_.end() ? std::nullopt : std::optional<RegistryEntry>(*found);
-}
-
-bool ConnectionRegistry::Remove(std::int64_t connectionId)
-{
-    std::lock_guard lock(lock_);
-    auto found = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const RegistryEntry& e) { return e.connectionId == connectionId; });
-    if (found == entries_.end())
+    if (connections_.size() >= capacity_)
         return false;
-    entries_.erase(found);
+    connections_.push_back(std::move(connection));
     return true;
+}
+
+std::shared_ptr<Connection> ConnectionRegistry::FindByPath(const std::string& path) const
+{
+    std::lock_guard lock(lock_);
+    auto found = FindIn(connections_, [&](const Connection& c) { return c.Path() == path; });
+    return found == connections_.end() ? nullptr : *found;
+}
+
+std::shared_ptr<Connection> ConnectionRegistry::FindById(std::int64_t connectionId) const
+{
+    if (connectionId <= 0)
+        return nullptr;
+    std::lock_guard lock(lock_);
+    auto found = FindIn(connections_, [&](const Connection& c) { return c.Id() == connectionId; });
+    return found == connections_.end() ? nullptr : *found;
+}
+
+std::shared_ptr<Connection> ConnectionRegistry::Remove(std::int64_t connectionId)
+{
+    std::lock_guard lock(lock_);
+    auto found = FindIn(connections_, [&](const Connection& c) { return c.Id() == connectionId; });
+    if (found == connections_.end())
+        return nullptr;
+    std::shared_ptr<Connection> removed = std::move(*found);
+    connections_.erase(found);
+    return removed;
+}
+
+std::vector<std::shared_ptr<Connection>> ConnectionRegistry::All() const
+{
+    std::lock_guard lock(lock_);
+    return connections_;
 }
 
 }  // namespace korvex::devtools

@@ -1,32 +1,33 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvex::devtools {
 
-struct RegistryEntry {
-    std::int64_t connectionId = 0;
-    std::int64_t connectionKey = 0;
-    std::string path;  // "/devtools/page/" + target id
-    std::string webSocketUrl;
-};
+class Connection;
 
 // The open connections in insertion order, under the registry lock. Lookups return the first match.
 class ConnectionRegistry {
 public:
-    void Add(RegistryEntry entry);
-    std::optional<RegistryEntry> FindByPath(const std::string& path) const;
-    std::optional<RegistryEntry> FindById(std::int64_t connectionId) const;
-    // Removes the first entry of that connection; false when there was none.
-    bool Remove(std::int64_t connectionId);
+    explicit ConnectionRegistry(std::size_t capacity) : capacity_(capacity) {}
+
+    // False when `capacity` connections are registered already.
+    bool Add(std::shared_ptr<Connection> connection);
+    std::shared_ptr<Connection> FindByPath(const std::string& path) const;
+    std::shared_ptr<Connection> FindById(std::int64_t connectionId) const;
+    // Takes the connection out of the registry and hands it back; none when it was not there.
+    std::shared_ptr<Connection> Remove(std::int64_t connectionId);
+    std::vector<std::shared_ptr<Connection>> All() const;
 
 private:
+    const std::size_t capacity_;
     mutable std::mutex lock_;
-    std::vector<RegistryEntry> entries_;
+    std::vector<std::shared_ptr<Connection>> connections_;
 };
 
 }  // namespace korvex::devtools

@@ -11,8 +11,8 @@
 namespace korvex::devtools {
 
 // Handlers that page operations register per connection, each with a tag handed back on every
-// call. A list holds at most one entry per connection; registering again replaces it. Handlers
-// run on the thread that dispatches the event, outside every lock.
+// call. A connection holds at most one entry of each kind; registering again replaces it. Handlers
+// run on the connection's event queue, one event at a time, outside every lock.
 
 using ConsoleHandler = std::function<void(const std::string& type, const std::string& argumentType, double number,
                                           std::int64_t integer, const std::string& text, bool flag,
@@ -76,13 +76,15 @@ struct NetworkEventHandlers {
 };
 
 // The request-interception events ("Fetch.requestPaused", and the older
-// "Network.requestIntercepted"), handed on whole with their session.
+// "Network.requestIntercepted"), handed on whole with their session. Without a dispatcher a paused
+// request is let go on unchanged, so that no page ever waits for an answer nobody gives.
 using InterceptionDispatcher = std::function<void(const std::string& eventText, const std::string& sessionId,
                                                   ConnectionId connectionId, ConnectionKey connectionKey)>;
 void SetInterceptionDispatcher(InterceptionDispatcher dispatcher);
 InterceptionDispatcher CurrentInterceptionDispatcher();
 
-// Registering an empty handler removes the connection's entry.
+// Registering an empty handler removes the connection's entry. A key without an open connection
+// registers nothing: handlers go with their connection.
 void SetConsoleHandler(ConnectionKey connectionKey, ConsoleHandler handler, std::string tag);
 void SetDialogOpeningHandler(ConnectionKey connectionKey, DialogOpeningHandler handler, std::string tag);
 void SetDialogClosedHandler(ConnectionKey connectionKey, DialogClosedHandler handler, std::string tag);
@@ -93,7 +95,7 @@ void SetDebuggerPausedHandler(ConnectionKey connectionKey, DebuggerPausedHandler
 void SetWebSocketEventHandlers(ConnectionKey connectionKey, WebSocketEventHandlers handlers);
 void SetNetworkEventHandlers(ConnectionKey connectionKey, NetworkEventHandlers handlers);
 
-// Copies of a connection's entries, taken under the list's lock.
+// Copies of a connection's entries.
 std::optional<EventHandlerEntry<ConsoleHandler>> FindConsoleHandler(ConnectionKey connectionKey);
 std::optional<EventHandlerEntry<DialogOpeningHandler>> FindDialogOpeningHandler(ConnectionKey connectionKey);
 std::optional<EventHandlerEntry<DialogClosedHandler>> FindDialogClosedHandler(ConnectionKey connectionKey);
@@ -103,20 +105,5 @@ std::optional<EventHandlerEntry<FileChooserHandler>> FindFileChooserHandler(Conn
 std::optional<EventHandlerEntry<DebuggerPausedHandler>> FindDebuggerPausedHandler(ConnectionKey connectionKey);
 std::optional<WebSocketEventHandlers> FindWebSocketEventHandlers(ConnectionKey connectionKey);
 std::optional<NetworkEventHandlers> FindNetworkEventHandlers(ConnectionKey connectionKey);
-
-// Frame stop times share the lock of the first six handler lists.
-struct FrameStopTime {
-    std::string frameKey;
-    std::int64_t time = 0;
-    ConnectionKey connectionKey = 0;
-};
-inline constexpr std::int64_t kFrameStopTimeLifeMs = 180000;
-// Walking from the newest entry: the connection's entry for the frame gets `now`; other entries
-// older than kFrameStopTimeLifeMs are dropped, whatever their connection. Appends when not found.
-void RecordFrameStop(ConnectionKey connectionKey, const std::string& frameKey, std::int64_t now);
-std::vector<FrameStopTime> FrameStopTimesOf(ConnectionKey connectionKey);
-
-// Removes the connection's entries from every handler list and from the frame stop times.
-void ForgetConnectionHandlers(ConnectionKey connectionKey);
 
 }  // namespace korvex::devtools

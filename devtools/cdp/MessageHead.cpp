@@ -1,75 +1,35 @@
 #include "devtools/cdp/MessageHead.h"
 
-#include <array>
+#include "devtools/cdp/CdpEvent.h"
+
 #include <charconv>
 
 namespace korvex::devtools {
-
-namespace {
-
-// Method names start at byte 11 ({"method":" is 11 bytes); the search starts one byte earlier.
-constexpr std::size_t kMethodSearchStart = 10;
-
-constexpr std::array<std::string_view, 19> kHandledEvents = {
-    "Page.javascriptDialogClosed",
-    "Page.javascriptDialogOpening",
-    "Target.targetDestroyed",
-    "Target.attachedToTarget",
-    "Page.downloadWillBegin",
-    "Runtime.executionContextCreated",
-    "Page.frameStoppedLoading",
-    "Page.frameStartedLoading",
-    "Network.requestIntercepted",
-    "Fetch.requestPaused",
-    "Debugger.paused",
-    "Network.webSocketClosed",
-    "Network.webSocketCreated",
-    "Network.webSocketFrameError",
-    "Network.webSocketFrameReceived",
-    "Network.webSocketFrameSent",
-    "Network.webSocketHandshakeResponseReceived",
-    "Network.webSocketWillSendHandshakeRequest",
-    "Page.fileChooserOpened",
-};
-
-constexpr std::array<std::string_view, 5> kNetworkEvents = {
-    "Network.requestWillBeSent",
-    "Network.requestServedFromCache",
-    "Network.responseReceived",
-    "Network.dataReceived",
-    "Network.loadingFinished",
-};
-
-bool HeadNamesMethod(std::string_view head, std::string_view name)
-{
-    return head.size() > kMethodSearchStart && head.find(name, kMethodSearchStart) != std::string_view::npos;
-}
-
-template <std::size_t N>
-bool HeadNamesAny(std::string_view head, const std::array<std::string_view, N>& names)
-{
-    for (std::string_view name : names)
-        if (HeadNamesMethod(head, name))
-            return true;
-    return false;
-}
-
-}  // namespace
 
 MessageKind ClassifyMessage(std::string_view message)
 {
     const std::string_view head = message.substr(0, kMessageHeadBytes);
     if (head.starts_with("{\"id\":"))
         return MessageKind::Reply;
-    if (HeadNamesAny(head, kHandledEvents))
+    if (FindEventRoute(EventMethodFromHead(message)) != nullptr)
         return MessageKind::Event;
-    if (HeadNamesMethod(head, "Runtime.consoleAPICalled"))
-        return MessageKind::Console;
     if (head.starts_with("{\"error\":{"))
         return MessageKind::ErrorReply;
-    if (HeadNamesAny(head, kNetworkEvents))
-        return MessageKind::Event;
     return MessageKind::Dropped;
+}
+
+std::string_view EventMethodFromHead(std::string_view message)
+{
+    constexpr std::string_view key = "\"method\":\"";
+    const std::string_view head = message.substr(0, kMessageHeadBytes);
+    const std::size_t start = head.find(key);
+    if (start == std::string_view::npos)
+        return {};
+    const std::size_t first = start + key.size();
+    const std::size_t end = head.find('"', first);
+    if (end == std::string_view::npos || end == first)
+        return {};
+    return head.substr(first, end - first);
 }
 
 std::int64_t ReplyIdFromHead(std::string_view message)

@@ -2,10 +2,10 @@
 
 namespace korvex::devtools {
 
-void PendingCallTable::Add(std::int64_t id, std::int64_t connectionKey, std::shared_ptr<WaitEvent> event)
+void PendingCallTable::Add(std::int64_t id, std::shared_ptr<WaitEvent> event)
 {
     std::lock_guard lock(lock_);
-    calls_[id] = PendingCall{connectionKey, std::nullopt, std::move(event)};
+    calls_[id] = PendingCall{std::nullopt, std::move(event)};
 }
 
 std::shared_ptr<WaitEvent> PendingCallTable::StoreReply(std::int64_t id, std::string&& reply)
@@ -29,13 +29,12 @@ std::optional<std::string> PendingCallTable::Take(std::int64_t id)
     return reply;
 }
 
-std::vector<std::pair<std::int64_t, std::shared_ptr<WaitEvent>>> PendingCallTable::CallsOf(std::int64_t connectionKey) const
+std::vector<std::pair<std::int64_t, std::shared_ptr<WaitEvent>>> PendingCallTable::Waiting() const
 {
     std::vector<std::pair<std::int64_t, std::shared_ptr<WaitEvent>>> calls;
     std::lock_guard lock(lock_);
     for (const auto& [id, call] : calls_)
-        if (call.connectionKey == connectionKey)
-            calls.emplace_back(id, call.event);
+        calls.emplace_back(id, call.event);
     return calls;
 }
 

@@ -13,11 +13,11 @@
 
 namespace korvex::devtools {
 
-// The calls waiting for their replies, by id, whatever connection the reply comes on. Guarded by
-// the pending-call lock, which is never held while sending or waiting.
+// The calls of one connection that wait for their replies, by id. A reply is matched on the
+// connection it came on only. The lock is never held while sending or waiting.
 class PendingCallTable {
 public:
-    void Add(std::int64_t id, std::int64_t connectionKey, std::shared_ptr<WaitEvent> event);
+    void Add(std::int64_t id, std::shared_ptr<WaitEvent> event);
 
     // Hands the reply to the call with that id and returns the event to signal; no event when no
     // call waits for that id (or it already has its reply), in which case the reply is discarded.
@@ -26,14 +26,13 @@ public:
     // Removes the call's record and returns its reply when one was stored.
     std::optional<std::string> Take(std::int64_t id);
 
-    // The waiting calls of a connection, to wake them when its state is released.
-    std::vector<std::pair<std::int64_t, std::shared_ptr<WaitEvent>>> CallsOf(std::int64_t connectionKey) const;
+    // The waiting calls, to wake them when the connection ends.
+    std::vector<std::pair<std::int64_t, std::shared_ptr<WaitEvent>>> Waiting() const;
 
     std::size_t Size() const;
 
 private:
     struct PendingCall {
-        std::int64_t connectionKey = 0;
         std::optional<std::string> reply;
         std::shared_ptr<WaitEvent> event;
     };

@@ -1,38 +1,88 @@
 #include "devtools/cdp/SessionSettings.h"
 
-#include "devtools/cdp/KeyedEntries.h"
+#include "devtools/cdp/AutomationState.h"
+#include "devtools/cdp/Connection.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace korvex::devtools {
 
 namespace {
 
-// Heap-held and never freed: pool threads may still replay while the process exits.
-struct Settings {
+// The settings a connection recorded, in the order they were recorded.
+struct SettingsList {
     std::mutex lock;
     std::vector<SessionSetting> entries;
+    std::int64_t lastSequence = 0;
 };
 
-Settings& settings()
+bool SameEntry(const SessionSetting& a, const SessionSetting& b)
 {
-    static Settings* instance = new Settings;
-    return *instance;
+    if (a.kind != b.kind)
+        return false;
+    if (IsSingleValueKind(a.kind))
+        return true;
+    switch (a.kind) {
+    case kNewDocumentScript:
+        return !a.identifier.empty() && a.identifier == b.identifier && a.sessionId == b.sessionId;
+    case kInterceptionPattern:
+        return a.texts[0] == b.texts[0] && a.texts[1] == b.texts[1] && a.flag == b.flag;
+    case kBreakpointByUrl:
+        return !a.breakpointId.empty() && a.breakpointId == b.breakpointId;
+    default:
+        return false;
+    }
+}
+
+template <typename Use>
+void WithSettings(ConnectionKey connectionKey, Use use)
+{
+    if (std::shared_ptr<Connection> connection = ConnectionOf(connectionKey)) {
+        SettingsList& list = connection->State<SettingsList>();
+        std::lock_guard guard(list.lock);
+        use(list);
+    }
 }
 
 }  // namespace
 
+bool IsSingleValueKind(int kind)
+{
+    return (kind >= kCpuThrottling && kind <= kTouchEventsForMouse) || kind == kFileChooserInterception;
+}
+
 void RecordSessionSetting(SessionSetting setting)
 {
-    Settings& all = settings();
-    std::lock_guard lock(all.lock);
-    all.entries.push_back(std::move(setting));
+    WithSettings(setting.connectionKey, [&](SettingsList& list) {
+        if (setting.kind == kNewDocumentScript && setting.sequence == 0)
+            setting.sequence = ++list.lastSequence;
+        auto found = std::find_if(list.entries.begin(), list.entries.end(),
+                                  [&](const SessionSetting& entry) { return SameEntry(entry, setting); });
+        if (found != list.entries.end())
+            *found = std::move(setting);
+        else
+            list.entries.push_back(std::move(setting));
+    });
+}
+
+void ForgetSessionSettings(ConnectionKey connectionKey, int kind)
+{
+    ForgetSessionSettings(connectionKey, kind, [](const SessionSetting&) { return true; });
+}
+
+void ForgetSessionSettings(ConnectionKey connectionKey, int kind, const std::function<bool(const SessionSetting&)>& matches)
+{
+    WithSettings(connectionKey, [&](SettingsList& list) {
+        std::erase_if(list.entries, [&](const SessionSetting& s) { return s.kind == kind && matches(s); });
+    });
 }
 
 std::vector<SessionSetting> SessionSettingsOf(ConnectionKey connectionKey)
 {
-    Settings& all = settings();
-    return EntriesOf(all.lock, all.entries, connectionKey);
+    std::vector<SessionSetting> entries;
+    WithSettings(connectionKey, [&](SettingsList& list) { entries = list.entries; });
+    return entries;
 }
 
 void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId)
@@ -40,18 +90,8 @@ void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId)
     // The page's own scripts carry no target id and are never forgotten this way.
     if (targetId.empty())
         return;
-    Settings& all = settings();
-    std::lock_guard lock(all.lock);
-    std::erase_if(all.entries, [&](const SessionSetting& s) {
-        return s.kind == kNewDocumentScript && s.connectionKey == connectionKey && s.targetId == targetId;
-    });
-}
-
-void ForgetConnectionSettings(ConnectionKey connectionKey)
-{
-    Settings& all = settings();
-    std::lock_guard lock(all.lock);
-    EraseEntriesOf(all.entries, connectionKey);
+    ForgetSessionSettings(connectionKey, kNewDocumentScript,
+                          [&](const SessionSetting& s) { return s.targetId == targetId; });
 }
 
 }  // namespace korvex::devtools

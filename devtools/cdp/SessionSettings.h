@@ -3,6 +3,8 @@
 #include "devtools/cdp/CdpConnection.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,23 +64,39 @@ struct SessionSetting {
     std::vector<double> numbers;
     ConnectionKey connectionKey = 0;
     // New-document scripts only: the session and target they were made for (empty for the page
-    // itself) and the identifier the browser returned.
+    // itself), the identifier the browser returned, and the order in which the page's scripts were
+    // added (given when recorded; a child's copy keeps the number of the page's script).
     std::string sessionId;
     std::string targetId;
     std::string identifier;
+    std::int64_t sequence = 0;
+    // Breakpoints by URL only: the id the browser gave the page's breakpoint.
+    std::string breakpointId;
 
     // The number at `index`, 0 when it was not recorded.
     double Number(std::size_t index) const { return index < numbers.size() ? numbers[index] : 0; }
 };
 
+// Whether a kind holds one value per connection (a later setting replaces the earlier one) rather
+// than a list (new-document scripts, interception patterns, breakpoints).
+bool IsSingleValueKind(int kind);
+
+// Records a setting of the connection named by its connectionKey. A single-value kind replaces the
+// connection's entry of that kind; a list kind replaces its equal entry (same script identifier and
+// session, same pattern, same breakpoint id) or appends. Record before sending the setting to the
+// page: a child that attaches in between then gets it from the replay.
 void RecordSessionSetting(SessionSetting setting);
+// Removes every entry of the kind, or those of the kind for which `matches` holds.
+void ForgetSessionSettings(ConnectionKey connectionKey, int kind);
+void ForgetSessionSettings(ConnectionKey connectionKey, int kind, const std::function<bool(const SessionSetting&)>& matches);
+// The connection's entries in the order they were recorded.
 std::vector<SessionSetting> SessionSettingsOf(ConnectionKey connectionKey);
 // Removes the new-document scripts of the connection that were made for that target.
 void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId);
-void ForgetConnectionSettings(ConnectionKey connectionKey);
 
 // Applies the connection's recorded settings to child session `sessionId` (of target `targetId`),
-// kind by kind in the order 1 to 9, 11, 12, each with Call. A kind that fails does not stop the next.
+// kind by kind in the order 1 to 9, 11, 12, each with Call. A kind that fails does not stop the next;
+// new-document scripts go in the order the page added them.
 void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId,
                            const std::string& targetId);
 

@@ -3,6 +3,7 @@
 #include "devtools/cdp/SessionSettings.h"
 #include "json/jsondom/JsonDocument.h"
 
+#include <algorithm>
 #include <map>
 
 namespace korvex::devtools {
@@ -265,6 +266,9 @@ void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKe
             continue;
         byKind[entry.kind].push_back(std::move(entry));
     }
+    if (auto scripts = byKind.find(kNewDocumentScript); scripts != byKind.end())
+        std::stable_sort(scripts->second.begin(), scripts->second.end(),
+                         [](const SessionSetting& a, const SessionSetting& b) { return a.sequence < b.sequence; });
     const Target target{connectionId, connectionKey, sessionId, targetId};
     for (const auto& [kind, entries] : byKind) {
         switch (kind) {

@@ -5,7 +5,8 @@
 
 namespace korvex::devtools {
 
-// Transports of the DevTools HTTP requests.
+// Transports of the DevTools HTTP requests. Neither goes through a proxy, whatever proxy variables the
+// environment holds.
 inline constexpr int kTransportFetch = 0;      // WinHttpFetch over libcurl; used by every page operation
 inline constexpr int kTransportPlainHttp = 1;  // the networking layer's HTTP client; the body only on 200
 

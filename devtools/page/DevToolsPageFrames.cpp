@@ -130,14 +130,11 @@ FrameRecord DevToolsPage::GetMainFrame()
 int DevToolsPage::ListChildSessions(std::vector<std::string>& sessionIds) const
 {
     sessionIds.clear();
-    const std::string ownFrameKey = JoinKey(targetId, {});
-    for (const ExecutionContextEntry& entry : ExecutionContextsOf(connectionKey)) {
-        const std::string sessionId(KeySessionPart(entry.frameKey));
-        // A session with several frames is listed once, so that settings are not applied twice.
-        if (entry.frameKey != ownFrameKey && !sessionId.empty() &&
-            std::find(sessionIds.begin(), sessionIds.end(), sessionId) == sessionIds.end())
-            sessionIds.push_back(sessionId);
-    }
+    // Every attached page or frame session, also one still paused before it runs: a page-wide
+    // setting applied now must reach it too.
+    for (const ChildSession& child : ChildSessionsOf(connectionKey))
+        if ((child.type == "page" || child.type == "iframe") && !child.sessionId.empty())
+            sessionIds.push_back(child.sessionId);
     return static_cast<int>(sessionIds.size());
 }
 

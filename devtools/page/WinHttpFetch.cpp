@@ -169,8 +169,12 @@ std::string WinHttpFetch(const std::string& url, const WinHttpFetchOptions& opti
     }
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
 
+    // Only the proxy of the options is used. An empty text keeps libcurl from taking one from
+    // http_proxy and the like, which would send the requests for the browser's local DevTools
+    // endpoints away; an empty exception list keeps no_proxy from bypassing the proxy given.
+    curl_easy_setopt(handle, CURLOPT_PROXY, options.proxy.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
     if (!options.proxy.empty()) {
-        curl_easy_setopt(handle, CURLOPT_PROXY, options.proxy.c_str());
         if (!options.proxyUser.empty()) {
             curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, options.proxyUser.c_str());
             curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, options.proxyPassword.c_str());

@@ -17,7 +17,7 @@ struct WinHttpFetchOptions {
     // Every time-out of the request (resolve, connect, send, receive) in seconds; 0 or below means
     // 5; -1 keeps the stack's own (60 s to connect, 30 s without data).
     int timeoutSeconds = 0;
-    std::string proxy;  // "host:port"; empty = none
+    std::string proxy;  // "host:port"; empty = none, whatever proxy variables the environment holds
     std::string proxyUser;
     std::string proxyPassword;
     std::optional<std::string> bodyBytes;  // sent instead of `body` when given

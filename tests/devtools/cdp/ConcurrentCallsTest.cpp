@@ -55,7 +55,7 @@ TEST_F(ConcurrentCalls, MoreCallsThanPooledEventsWaitAtOnce)
         EXPECT_NE(results[static_cast<std::size_t>(i)].reply.find("\"echo\":\"e" + std::to_string(i) + "\""),
                   std::string::npos);
     }
-    EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+    EXPECT_EQ(PendingCallCount(), 0u);
 }
 
 TEST_F(ConcurrentCalls, ManyThreadsGetTheirOwnRepliesOnly)
@@ -79,7 +79,7 @@ TEST_F(ConcurrentCalls, ManyThreadsGetTheirOwnRepliesOnly)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(browser.Received(1).size(), static_cast<std::size_t>(kThreads * kCallsEach));
-    EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+    EXPECT_EQ(PendingCallCount(), 0u);
 }
 
 }  // namespace

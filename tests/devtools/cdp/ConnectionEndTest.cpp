@@ -46,7 +46,7 @@ protected:
         EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(kReplyTimeoutMs));
         EXPECT_TRUE(WaitUntil([&] { return FindConnection(PagePath("T1")).connectionId == 0; }));
         EXPECT_EQ(Call(page.connectionId, R"({"method":"Page.enable"})", page.connectionKey).code, kCallNotSent);
-        EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+        EXPECT_EQ(PendingCallCount(), 0u);
     }
 
     FakeBrowser browser;
@@ -100,7 +100,7 @@ TEST_F(ConnectionEnd, AStopRequestEndsTheCallOfItsWorker)
     EXPECT_EQ(result.get_future().get().code, kCallNoReply);
     EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(kReplyTimeoutMs));
     korvex::platform::JoinWorker(worker);
-    EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+    EXPECT_EQ(PendingCallCount(), 0u);
     EXPECT_TRUE(IsConnectionAlive(page.connectionId)) << "only the call ends, not the connection";
 }
 

@@ -13,11 +13,12 @@ inline void StartEventAutomation()
     StartAutomation(kEventReplyTimeoutMs, true);
 }
 
-// Keys of connections that do not exist: the lists do not care, and nothing is sent for them.
-inline ConnectionKey UnusedKey()
+// The key of a fresh connection to target `targetId` of the fake browser.
+inline ConnectionKey OpenKey(const FakeBrowser& browser, const std::string& targetId)
 {
-    static std::atomic<ConnectionKey> next{900000000};
-    return ++next;
+    const ConnectionKey key = OpenPage(browser, targetId).connectionKey;
+    EXPECT_GT(key, 0);
+    return key;
 }
 
 inline std::string EventText(const std::string& method, const std::string& params, const std::string& sessionId = "")

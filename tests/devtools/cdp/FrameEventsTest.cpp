@@ -4,30 +4,26 @@
 #include "devtools/cdp/SessionSettings.h"
 #include "tests/devtools/cdp/EventTestSupport.h"
 
-#include <atomic>
-#include <thread>
+#include <mutex>
 
 using namespace korvex::devtools;
 using namespace korvex::devtools::testing;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void Dispatch(ConnectionKey key, const std::string& method, const std::string& params, const std::string& session = "",
-              std::uint64_t arrival = NextEventArrival())
+void Dispatch(ConnectionKey key, const std::string& method, const std::string& params, const std::string& session = "")
 {
-    DispatchEvent(EventText(method, params, session), 0, key, arrival);
+    DispatchEvent(EventText(method, params, session), key, key);
 }
 
-void Start(ConnectionKey key, const std::string& frameId, std::uint64_t arrival = NextEventArrival())
+void Start(ConnectionKey key, const std::string& frameId)
 {
-    Dispatch(key, "Page.frameStartedLoading", R"({"frameId":")" + frameId + "\"}", "", arrival);
+    Dispatch(key, "Page.frameStartedLoading", R"({"frameId":")" + frameId + "\"}");
 }
 
-void Stop(ConnectionKey key, const std::string& frameId, const std::string& session = "",
-          std::uint64_t arrival = NextEventArrival())
+void Stop(ConnectionKey key, const std::string& frameId, const std::string& session = "")
 {
-    Dispatch(key, "Page.frameStoppedLoading", R"({"frameId":")" + frameId + "\"}", session, arrival);
+    Dispatch(key, "Page.frameStoppedLoading", R"({"frameId":")" + frameId + "\"}", session);
 }
 
 void Context(ConnectionKey key, int id, const std::string& frameId, const std::string& session = "",
@@ -44,6 +40,7 @@ protected:
     void SetUp() override
     {
         StartEventAutomation();
+        key = OpenKey(browser, "A");
         SetFrameStoppedHandler(
             key, [this](std::int64_t, const std::string& frameKey, const std::string& tag) {
                 std::lock_guard guard(lock);
@@ -58,67 +55,41 @@ protected:
         return stops;
     }
 
-    ConnectionKey key = UnusedKey();
+    FakeBrowser browser;
+    ConnectionKey key = 0;
     std::mutex lock;
     std::vector<std::string> stops;
 };
 
-TEST_F(FrameEvents, AStopHandledBeforeItsStartWaitsForTheStart)
-{
-    const std::uint64_t startArrival = NextEventArrival();
-    const std::uint64_t stopArrival = NextEventArrival();
-    std::thread stop([&] { Stop(key, "F", "S", stopArrival); });
-    // The stop has recorded its time and is now waiting for the frame's entry.
-    ASSERT_TRUE(WaitUntil([&] { return !FrameStopTimesOf(key).empty(); }));
-    EXPECT_TRUE(FrameLoadStatesOf(key).empty());
-    Start(key, "F", startArrival);
-    stop.join();
-    const auto states = FrameLoadStatesOf(key);
-    ASSERT_EQ(states.size(), 1u);
-    EXPECT_EQ(states[0].frameId, "F");
-    EXPECT_TRUE(states[0].stopped);
-    EXPECT_EQ(Stops(), std::vector<std::string>{"F+-*/S|t"});
-}
-
-TEST_F(FrameEvents, ASecondStopWaitsItsFullTriesAndLeavesTheFlagSet)
+TEST_F(FrameEvents, AStartClearsTheFlagOfItsFrameAndAStopSetsIt)
 {
     Start(key, "F");
+    EXPECT_FALSE(FrameLoadStatesOf(key).at(0).stopped);
     Stop(key, "F");
     ASSERT_TRUE(FrameLoadStatesOf(key).at(0).stopped);
-    const auto since = Clock::now();
+    // A second stop without a start in between leaves the flag set and is reported again.
     Stop(key, "F");
-    EXPECT_GE(Clock::now() - since, std::chrono::milliseconds((kFrameStopTries - 1) * kFrameStopStepMs));
     EXPECT_TRUE(FrameLoadStatesOf(key).at(0).stopped);
     EXPECT_EQ(Stops(), (std::vector<std::string>{"F+-*/|t", "F+-*/|t"}));
     EXPECT_EQ(FrameStopTimesOf(key).size(), 1u);
 
     Start(key, "F");
     EXPECT_FALSE(FrameLoadStatesOf(key).at(0).stopped) << "a new load clears the flag again";
+    EXPECT_EQ(FrameLoadStatesOf(key).size(), 1u);
 }
 
-TEST_F(FrameEvents, AStopOfAnEarlierLoadLeavesTheNewLoadRunning)
+TEST_F(FrameEvents, AStopOfAFrameWhoseStartWasNotSeenMakesNoLoadState)
 {
-    // The browser reports the stop of the page it had before the navigation started.
-    const std::uint64_t staleStop = NextEventArrival();
-    const auto since = Clock::now();
-    std::thread stop([&] { Stop(key, "F", "", staleStop); });
-    ASSERT_TRUE(WaitUntil([&] { return !FrameStopTimesOf(key).empty(); }));
-    Start(key, "F");
-    stop.join();
-    EXPECT_LT(Clock::now() - since, std::chrono::milliseconds((kFrameStopTries - 1) * kFrameStopStepMs))
-        << "it gives up as soon as the newer start is known";
-    EXPECT_FALSE(FrameLoadStatesOf(key).at(0).stopped);
-
-    // A start handled after the later stop of its own load keeps the load stopped.
-    const std::uint64_t start = NextEventArrival();
-    Stop(key, "F");
-    Start(key, "F", start);
-    EXPECT_TRUE(FrameLoadStatesOf(key).at(0).stopped);
+    Stop(key, "F", "S");
+    EXPECT_TRUE(FrameLoadStatesOf(key).empty());
+    ASSERT_EQ(FrameStopTimesOf(key).size(), 1u);
+    EXPECT_EQ(FrameStopTimesOf(key)[0].frameKey, "F+-*/S");
+    EXPECT_EQ(Stops(), std::vector<std::string>{"F+-*/S|t"});
 }
 
-TEST_F(FrameEvents, FrameStopTimesForgetOldEntriesOfEveryConnection)
+TEST_F(FrameEvents, FrameStopTimesForgetOldEntriesOfTheirConnection)
 {
-    const ConnectionKey other = UnusedKey();
+    const ConnectionKey other = OpenKey(browser, "B");
     RecordFrameStop(key, "A+-*/", 1000);
     RecordFrameStop(other, "B+-*/", 2000);
     RecordFrameStop(key, "C+-*/", 1000 + kFrameStopTimeLifeMs + 1);
@@ -145,11 +116,11 @@ TEST_F(FrameEvents, AFrameKeepsOnlyItsLatestDefaultContext)
 
 TEST_F(FrameEvents, UnknownEventsAndBrokenTextsChangeNothing)
 {
-    DispatchEvent("not json", 0, key);
-    DispatchEvent("[1,2]", 0, key);
-    DispatchEvent(R"({"method":"Page.frameStartedLoadingX","params":{"frameId":"F"}})", 0, key);
-    DispatchEvent(R"({"method":"Page.lifecycleEvent","params":{"frameId":"F"}})", 0, key);
-    DispatchEvent(R"({"params":{"frameId":"F"}})", 0, key);
+    DispatchEvent("not json", key, key);
+    DispatchEvent("[1,2]", key, key);
+    DispatchEvent(R"({"method":"Page.frameStartedLoadingX","params":{"frameId":"F"}})", key, key);
+    DispatchEvent(R"({"method":"Page.lifecycleEvent","params":{"frameId":"F"}})", key, key);
+    DispatchEvent(R"({"params":{"frameId":"F"}})", key, key);
     EXPECT_TRUE(FrameLoadStatesOf(key).empty());
     EXPECT_TRUE(ExecutionContextsOf(key).empty());
 }
@@ -189,7 +160,7 @@ TEST_F(FrameEvents, ADestroyedTargetLeavesNothingOfItsFrameBehind)
 
 TEST_F(FrameEvents, ReleasingAConnectionForgetsItsEntriesOnly)
 {
-    const ConnectionKey other = UnusedKey();
+    const ConnectionKey other = OpenKey(browser, "B");
     for (ConnectionKey k : {key, other}) {
         Start(k, "F");
         Context(k, 1, "F");

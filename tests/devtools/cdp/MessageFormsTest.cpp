@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{R"({"method":"Target.attachedToTarget","params":{}})", MessageKind::Event},
         HeadCase{R"({"method":"Fetch.requestPaused","params":{}})", MessageKind::Event},
         HeadCase{R"({"method":"Network.loadingFinished","params":{}})", MessageKind::Event},
-        HeadCase{R"({"method":"Runtime.consoleAPICalled","params":{}})", MessageKind::Console},
+        HeadCase{R"({"method":"Runtime.consoleAPICalled","params":{}})", MessageKind::Event},
         HeadCase{R"({"error":{"code":-32700,"message":"bad"}})", MessageKind::ErrorReply},
         HeadCase{R"({"method":"Page.lifecycleEvent","params":{}})", MessageKind::Dropped},
         HeadCase{R"({"params":{"frameId":"0123456789012345678901234"},"method":"Page.frameStoppedLoading"})",

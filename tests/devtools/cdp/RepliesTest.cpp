@@ -63,7 +63,7 @@ TEST_F(Replies, MalformedRepliesAreDiscardedAndTheirCallsEndWithoutReply)
     const CallResult second = errorWithoutId.get();
     EXPECT_EQ(second.code, kCallNoReply);
     EXPECT_TRUE(second.reply.empty());
-    EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+    EXPECT_EQ(PendingCallCount(), 0u);
 }
 
 TEST_F(Replies, AReplyNobodyWaitsForIsDiscarded)
@@ -75,12 +75,12 @@ TEST_F(Replies, AReplyNobodyWaitsForIsDiscarded)
     const CallResult result = Evaluate(page, "1");
     EXPECT_EQ(result.code, kCallReplied);
     EXPECT_NE(result.reply.find("mine"), std::string::npos);
-    EXPECT_EQ(Automation()->pendingCalls.Size(), 0u);
+    EXPECT_EQ(PendingCallCount(), 0u);
 }
 
 TEST_F(Replies, AnEventWhoseMethodLiesBeyondTheHeadIsDropped)
 {
-    // Console events are handled in arrival order on the receiving thread, so once the second has
+    // A connection's events are handled one at a time in arrival order, so once the second has
     // been handled the first has been looked at too.
     std::mutex lock;
     std::vector<std::string> texts;

@@ -85,8 +85,8 @@ TEST_F(SettingsReplay, EveryKindIsReplayedInKindOrderToTheChildSession)
     RecordSessionSetting(Setting(kTouchEmulation, key, {}, {kLeftOutCount}, true));
     RecordSessionSetting(Setting(kInterceptionPattern, key, {"*.js", "Script"}, {}, true));
     RecordSessionSetting(Setting(kInterceptionPattern, key, {"*"}, {}, false));
-    RecordSessionSetting(Setting(kCpuThrottling, key, {}, {0.5}));
     RecordSessionSetting(Setting(kCpuThrottling, key, {}, {4}));
+    RecordSessionSetting(Setting(kCpuThrottling, key, {}, {0.5}));
     RecordSessionSetting(Setting(kGeolocation, key, {}, {10, 31.5, 121.25}));
     RecordSessionSetting(Setting(kDeviceOrientation, key, {}, {10, 20, 30}));
     RecordSessionSetting(Setting(kTouchEventsForMouse, key, {"mobile"}, {}, true));

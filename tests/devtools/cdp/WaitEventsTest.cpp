@@ -113,13 +113,12 @@ TEST(PendingCallTable, AReplyReachesOnlyTheCallWithItsId)
 {
     PendingCallTable table;
     auto event = std::make_shared<WaitEvent>();
-    table.Add(7, 1, event);
-    table.Add(8, 2, std::make_shared<WaitEvent>());
+    table.Add(7, event);
+    table.Add(8, std::make_shared<WaitEvent>());
     EXPECT_FALSE(table.StoreReply(99, "nobody"));
     EXPECT_EQ(table.StoreReply(7, "first"), event);
     EXPECT_FALSE(table.StoreReply(7, "second")) << "a second reply for one id is discarded";
-    ASSERT_EQ(table.CallsOf(1).size(), 1u);
-    EXPECT_EQ(table.CallsOf(1).front().first, 7);
+    ASSERT_EQ(table.Waiting().size(), 2u);
     EXPECT_EQ(table.Take(7), std::optional<std::string>("first"));
     EXPECT_EQ(table.Take(7), std::nullopt);
     EXPECT_EQ(table.Take(8), std::nullopt);
