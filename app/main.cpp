@@ -3,6 +3,7 @@
 #include "app/WindowTheme.h"
 #include "app/Workflows.h"
 #include "devtools/cdp/Automation.h"
+#include "platform/core/LogStartup.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/WindowThread.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char* argv[])
 {
+    korvex::platform::InitLoggingFromConfig();
     QApplication application(argc, argv);
     korvex::platform::RegisterWindowThread();
     // Closing the window ends every wait of the window's thread too, so the program never lingers

@@ -161,7 +161,8 @@ void WriteFullMetrics(json::JsonWriter& w, const SessionSetting& e)
 // One command built from the first entry of a kind.
 void ReplayFirst(const Target& target, int kind, const SessionSetting& e)
 {
-    static const std::map<int, std::string_view> methods = {
+    // A plain array: nothing here is destroyed at exit while pool threads may still replay.
+    static constexpr std::pair<int, std::string_view> kMethods[] = {
         {kCpuThrottling, "Emulation.setCPUThrottlingRate"},
         {kTouchEmulation, "Emulation.setTouchEmulationEnabled"},
         {kGeolocation, "Emulation.setGeolocationOverride"},
@@ -171,8 +172,9 @@ void ReplayFirst(const Target& target, int kind, const SessionSetting& e)
         {kTouchEventsForMouse, "Emulation.setEmitTouchEventsForMouse"},
         {kFileChooserInterception, "Page.setInterceptFileChooserDialog"},
     };
-    const auto method = methods.find(kind);
-    if (method == methods.end())
+    const auto method = std::find_if(std::begin(kMethods), std::end(kMethods),
+                                     [kind](const auto& entry) { return entry.first == kind; });
+    if (method == std::end(kMethods))
         return;
     const auto order =
         kind == kFileChooserInterception ? CommandWriter::Order::SessionFirst : CommandWriter::Order::MethodFirst;

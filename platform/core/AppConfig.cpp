@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kDefaultServiceBase = "http://dataservice.invalid";
 constexpr const char* kDefaultAppToken = "3c9f0d81e2b74a56c08f1d3e9b2a7c64";
 constexpr const char* kDefaultProfilePageBase = "https://www.douyin.com";
+constexpr const char* kDefaultLogLevel = "warning";
 
 std::string Pick(const IniFile& ini, const char* key, const char* environment, const char* fallback)
 {
@@ -33,6 +34,8 @@ AppConfig LoadAppConfig()
     config.appToken = Pick(ini, "AppToken", "KORVEX_APP_TOKEN", kDefaultAppToken);
     config.profilePageAddress = Pick(ini, "ProfilePageAddress", "KORVEX_PROFILE_PAGE_BASE", kDefaultProfilePageBase);
     config.extraBrowserArguments = SplitArguments(Pick(ini, "ExtraBrowserArguments", "KORVEX_BROWSER_ARGS", ""));
+    config.logLevel = Pick(ini, "LogLevel", "KORVEX_LOG_LEVEL", kDefaultLogLevel);
+    config.protocolTraceFile = Pick(ini, "ProtocolTraceFile", "KORVEX_PROTOCOL_TRACE", "");
     return config;
 }
 

@@ -13,13 +13,19 @@ namespace korvex::platform {
 //   AppToken                 KORVEX_APP_TOKEN            (the vendor's token)
 //   ProfilePageAddress       KORVEX_PROFILE_PAGE_BASE    https://www.douyin.com
 //   ExtraBrowserArguments    KORVEX_BROWSER_ARGS         (none)
+//   LogLevel                 KORVEX_LOG_LEVEL            warning (debug, info, warning or error)
+//   ProtocolTraceFile        KORVEX_PROTOCOL_TRACE       (none: no trace)
 //
-// The token is a secret: nothing prints, logs or shows it.
+// A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
+// that every DevTools frame sent and received is appended to (a relative path is taken from the run
+// directory). The token is a secret: nothing prints, logs or shows it.
 struct AppConfig {
     std::string serviceBaseAddress;
     std::string appToken;
     std::string profilePageAddress;
     std::vector<std::string> extraBrowserArguments;
+    std::string logLevel;
+    std::string protocolTraceFile;
 };
 
 inline constexpr const char* kConfigSection = "配置";

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/core/AppConfig.h"
+#include "platform/core/Log.h"
+
+namespace korvex::platform {
+
+// The log settings a configuration asks for: its level (warnings and errors when the text is empty or
+// not a level), its trace file (a relative path taken from the run directory), and its APP-TOKEN as
+// a secret to mask.
+LogSettings LogSettingsFromConfig(const AppConfig& config);
+
+// Loads the configuration and initialises logging from it; the program calls this first thing.
+// A LogLevel that is not a level is reported as a warning.
+void InitLoggingFromConfig() noexcept;
+
+}  // namespace korvex::platform
