@@ -1,9 +1,12 @@
 #include "json/jsondom/JsonHandles.h"
 
+#include <algorithm>
+
 namespace korvex::json {
 
 CheckedWriter::CheckedWriter(rapidjson::StringBuffer& buffer, std::size_t levelDepth)
-    : rapidjson::Writer<rapidjson::StringBuffer>(buffer, nullptr, levelDepth > 0 ? levelDepth : kDefaultLevelDepth) {}
+    : rapidjson::Writer<rapidjson::StringBuffer>(buffer, nullptr,
+                                                 levelDepth > 0 ? std::min(levelDepth, kMaxJsonDepth) : kDefaultLevelDepth) {}
 
 bool CheckedWriter::CanWriteValue(bool isString) const {
     if (!os_) return false;

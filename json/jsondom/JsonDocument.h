@@ -26,27 +26,42 @@ public:
     bool Create();
     void Destroy();
     // Parse and ParseInsitu create the document when there is none. True when the text parsed.
-    // On failure the document keeps its earlier content.
+    // On failure the document keeps its earlier content. Texts from the browser and the network
+    // are hostile, so parsing never recurses and refuses, besides malformed JSON:
+    //  - containers nested deeper than kMaxJsonDepth (kParseErrorTermination, at the container);
+    //  - a number too big for a double, 2e308 as well as 1e400 (kParseErrorNumberTooBig, at the
+    //    number), since it would read as an infinity that no JSON text can carry.
+    // Integers that 64 bits hold stay integers; every other number reads as the double nearest to
+    // it (one too small for a double as zero), so that what is written back reads as the same
+    // number again.
     bool Parse(std::string_view text);
     // Parses in place: the document takes `buffer` into its own memory and its strings point there.
     bool ParseInsitu(std::string buffer);
-    // RapidJSON's parse-error code (0 none); 1 without document.
+    // The parse-error code (RapidJSON's numbering, 0 none) of this object's last Parse or
+    // ParseInsitu; after SetHandle, the handed document's own. A copy keeps the result it was made
+    // with. 1 without document.
     int GetParseError() const;
-    // Byte offset of the parse error; -1 without document.
+    // Byte offset of that parse error; -1 without document.
     std::int64_t GetErrorOffset() const;
     JsonAllocator* GetAllocator() const;
 
     // JSON pointers of RFC 6901 ("/result/entries/0", "~0" for "~", "~1" for "/").
-    // CreateValueByPointer creates every missing member on the way.
+    // CreateValueByPointer creates every missing member on the way. A token of digits on anything
+    // but an object is an array index: it may name an element or the place just past the last
+    // one, which appends (as "-" does); a larger index, one with leading zeros, or a path of more
+    // than kMaxJsonDepth tokens creates nothing and gives a value without handle.
     JsonValue CreateValueByPointer(std::string_view pointer) const;
     // Without handle when the pointer matches nothing; `unresolvedTokenIndex`, when given,
     // receives the index of the first token left unresolved.
     JsonValue GetValueByPointer(std::string_view pointer, std::size_t* unresolvedTokenIndex = nullptr) const;
-    // When nothing matches, a copy of `defaultValue` is put at the pointer and returned.
+    // When nothing matches, a copy of `defaultValue` is put at the pointer and returned. The
+    // pointer is bounded as for CreateValueByPointer; a default nested deeper than kMaxJsonDepth
+    // is refused.
     JsonValue GetValueByPointerWithDefault(std::string_view pointer, JsonValueHandle defaultValue) const;
 
 private:
     std::shared_ptr<rapidjson::Document> document_;
+    rapidjson::ParseResult parsed_;
 };
 
 }  // namespace korvex::json

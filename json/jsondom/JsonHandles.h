@@ -24,6 +24,11 @@ struct JsonKind {
     static constexpr int Number = 6;
 };
 
+// How deep containers may nest ("[]" is depth 1, a scalar root 0). RapidJSON copies and writes a
+// value by recursion, so the layer refuses to parse, copy or write anything deeper; the browser's
+// own messages stay far below this.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
 // RapidJSON counts string lengths in 32 bits.
 inline bool FitsLength(std::string_view text)
 {
@@ -39,7 +44,8 @@ using JsonStringBufferHandle = rapidjson::StringBuffer*;
 // exposes enough of its state for JsonWriter to refuse such calls instead.
 class CheckedWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
 public:
-    // `levelDepth` 0 = RapidJSON's default.
+    // `levelDepth` 0 = RapidJSON's default; more than kMaxJsonDepth is reserved as kMaxJsonDepth
+    // (the level stack still grows when needed).
     CheckedWriter(rapidjson::StringBuffer& buffer, std::size_t levelDepth);
 
     // Whether a value of the given kind may come next (an object wants a key first; the root

@@ -3,6 +3,7 @@
 #include "json/jsondom/CreatedValues.h"
 #include "json/jsondom/JsonStringBuffer.h"
 #include "json/jsondom/JsonWriter.h"
+#include "json/jsondom/TreeBounds.h"
 
 #include <limits>
 
@@ -181,7 +182,7 @@ JsonValue PushBackValue(JsonValueHandle array, rapidjson::Value&& value, JsonAll
 }  // namespace
 
 JsonValue JsonValue::AddMember(std::string_view name, JsonValueHandle value, JsonAllocator* allocator) const {
-    if (!value || !allocator) return {};
+    if (!value || !allocator || !TreeBounds::FitsDepth(*value)) return {};
     // A deep copy: the source may belong to another document or lie inside this one.
     return AddMemberValue(handle_, name, rapidjson::Value(*value, *allocator), allocator);
 }
@@ -253,7 +254,7 @@ JsonValue JsonValue::GetAt(std::size_t index) const {
 }
 
 JsonValue JsonValue::PushBack(JsonValueHandle value, JsonAllocator* allocator) const {
-    if (!value || !allocator) return {};
+    if (!value || !allocator || !TreeBounds::FitsDepth(*value)) return {};
     return PushBackValue(handle_, rapidjson::Value(*value, *allocator), allocator);
 }
 
@@ -313,7 +314,7 @@ JsonValue JsonValue::Swap(JsonValueHandle other) const {
 }
 
 JsonValue JsonValue::Copy(JsonValueHandle source, JsonAllocator* allocator) const {
-    if (!handle_ || !source || !allocator) return {};
+    if (!handle_ || !source || !allocator || !TreeBounds::FitsDepth(*source)) return {};
     // Copied aside first: the source may hold this very value.
     rapidjson::Value copy(*source, *allocator);
     *handle_ = copy;
@@ -322,6 +323,8 @@ JsonValue JsonValue::Copy(JsonValueHandle source, JsonAllocator* allocator) cons
 
 bool JsonValue::Accept(JsonWriterHandle writer) const {
     if (!handle_ || !writer || !writer->HasOutput() || !writer->CanWriteValue(handle_->IsString())) return false;
+    // Checked whole before the first byte, so that a refused value leaves no half-written text.
+    if (!TreeBounds::IsWritable(*handle_)) return false;
     return handle_->Accept(*writer);
 }
 

@@ -70,6 +70,7 @@ public:
     JsonValue SetString(std::string_view text, JsonAllocator* allocator) const;
 
     // Object members. Added values are deep copies made with `allocator`; the source stays as it is.
+    // A source nested deeper than kMaxJsonDepth is not copied (a value without handle).
     std::size_t GetMemberCount() const;
     bool IsObjectEmpty() const;
     // Fills whichever of `names` and `values` is given, in member order; returns the member count.
@@ -91,7 +92,7 @@ public:
     bool RemoveMember(std::string_view name) const;
     bool EraseMember(std::string_view name) const;
 
-    // Arrays. Added values are deep copies made with `allocator`.
+    // Arrays. Added values are deep copies made with `allocator`, bounded as for members.
     std::size_t GetSize() const;
     bool IsEmpty() const;
     void Clear() const;
@@ -112,7 +113,10 @@ public:
 
     // Whole values. Swap exchanges two values of the same document (neither inside the other).
     JsonValue Swap(JsonValueHandle other) const;
+    // A deep copy of `source`, refused when it nests deeper than kMaxJsonDepth.
     JsonValue Copy(JsonValueHandle source, JsonAllocator* allocator) const;
+    // Writes the value. False, with nothing written, when it nests deeper than kMaxJsonDepth or
+    // holds a NaN or an infinity (JSON has neither), or when the writer is not ready for a value.
     bool Accept(JsonWriterHandle writer) const;
     // The value as compact JSON text; empty without handle or when it cannot be written.
     std::string ToText() const;

@@ -1,5 +1,7 @@
 #include "json/jsondom/JsonWriter.h"
 
+#include "json/jsondom/TreeBounds.h"
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
@@ -9,12 +11,14 @@
 namespace korvex::json {
 namespace {
 
-// One JSON value and nothing after it.
+// One JSON value and nothing after it, read without recursion and nested no deeper than a
+// document may be.
 bool IsSingleJsonValue(std::string_view json) {
     rapidjson::MemoryStream memory(json.data(), json.size());
     rapidjson::BaseReaderHandler<> ignore;
+    TreeBounds::DepthBoundHandler<rapidjson::BaseReaderHandler<>> bounded(ignore);
     rapidjson::Reader reader;
-    return !reader.Parse(memory, ignore).IsError();
+    return !reader.Parse<rapidjson::kParseIterativeFlag>(memory, bounded).IsError();
 }
 
 // The grammar of a JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?

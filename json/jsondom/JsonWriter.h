@@ -25,7 +25,7 @@ public:
     void SetHandle(std::unique_ptr<CheckedWriter> writer) { writer_ = std::move(writer); }
 
     // Makes a writer over `buffer` (an earlier writer is released first). `levelDepth` is the
-    // nesting depth reserved up front, 0 for the default.
+    // nesting depth reserved up front (at most kMaxJsonDepth), 0 for the default.
     bool Create(JsonStringBufferHandle buffer, int levelDepth = 0);
     void Destroy();
     // Starts over on `buffer`.
@@ -33,7 +33,8 @@ public:
     bool IsComplete() const;
     int GetMaxDecimalPlaces() const;
     void SetMaxDecimalPlaces(int places);
-    // Writes `json` as it is, after checking that it is one valid JSON value; `kind` is JsonKind.
+    // Writes `json` as it is, after checking that it is one valid JSON value nested no deeper than
+    // kMaxJsonDepth; `kind` is JsonKind.
     bool RawValue(std::string_view json, int kind);
     void Flush();
     bool Null();
@@ -42,7 +43,7 @@ public:
     bool Bool(bool value);
     bool Int(int value);
     bool Int64(std::int64_t value);
-    // NaN and infinities are refused.
+    // NaN and infinities are refused (JSON has neither), and nothing is written.
     bool Double(double value);
     // Writes a number given as text, after checking that it is a JSON number.
     bool RawNumber(std::string_view number);

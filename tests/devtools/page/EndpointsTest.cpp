@@ -39,6 +39,14 @@ TEST(ParseWebSocketUrlTest, SchemesPortsAndPaths)
     }
 }
 
+TEST(ParseTargetsTest, AnAnswerNestedWithoutEndGivesNoTargets)
+{
+    // What a port that is not a DevTools endpoint could answer to "/json/list".
+    json::JsonDocument targets;
+    EXPECT_FALSE(ParseTargets(std::string(100 * 1024, '['), targets));
+    EXPECT_EQ(targets.GetSize(), 0u);
+}
+
 TEST(BrowserMajorVersionTest, TakesTheNumberAfterTheSlash)
 {
     EXPECT_EQ(BrowserMajorVersionOf("Chrome/87.0.4280.66"), 87);

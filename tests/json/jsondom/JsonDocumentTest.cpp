@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,24 @@ TEST(JsonDocumentOwnership, CopiesShareOneDocument) {
     EXPECT_TRUE(third.IsNull()) << "create starts a new document";
 }
 
+TEST(JsonDocumentOwnership, ParseResultsBelongToTheObjectThatParsed) {
+    JsonDocument document;
+    EXPECT_FALSE(document.Parse("[1,"));
+    const JsonDocument copy = document;
+    ASSERT_TRUE(document.Parse("[1]"));
+    EXPECT_EQ(document.GetParseError(), 0);
+    EXPECT_EQ(copy.GetParseError(), rapidjson::kParseErrorValueInvalid);
+    EXPECT_EQ(copy.GetErrorOffset(), 3);
+    EXPECT_EQ(copy.ToText(), "[1]") << "the content is shared all the same";
+
+    auto parsedElsewhere = std::make_shared<rapidjson::Document>();
+    parsedElsewhere->Parse("{\"a\"");
+    JsonDocument adopted;
+    adopted.SetHandle(parsedElsewhere);
+    EXPECT_EQ(adopted.GetParseError(), rapidjson::kParseErrorObjectMissColon);
+    EXPECT_EQ(adopted.GetErrorOffset(), 4);
+}
+
 struct PointerCase {
     const char* pointer;
     bool found;
@@ -155,6 +174,61 @@ TEST(JsonDocumentPointer, CreateMakesWhatIsMissing) {
               "{\"method\":\"Page.navigate\",\"params\":{\"url\":\"https://a/~\",\"list\":[1,2],\"a/b\":true}}");
     EXPECT_EQ(document.CreateValueByPointer("/params/url").GetString(), "https://a/~") << "an existing value is found";
     EXPECT_FALSE(document.CreateValueByPointer("no-slash").HasHandle());
+}
+
+struct ReachCase {
+    const char* pointer;
+    const char* after;  // the document afterwards; nullptr when the pointer is refused
+};
+
+// An index may name an element or the place just past the last one. RapidJSON padded an array up
+// to any index (billions of elements) and turned it into an object for an index past 32 bits.
+TEST(JsonDocumentPointer, CreateReachesNoFurtherThanOnePastTheEnd) {
+    constexpr const char* kStart = "{\"list\":[1,2],\"obj\":{}}";
+    const std::vector<ReachCase> cases = {
+        {"/list/1", kStart},
+        {"/list/2", "{\"list\":[1,2,null],\"obj\":{}}"},
+        {"/list/-", "{\"list\":[1,2,null],\"obj\":{}}"},
+        {"/list/2/0", "{\"list\":[1,2,[null]],\"obj\":{}}"},
+        {"/new/0", "{\"list\":[1,2],\"obj\":{},\"new\":[null]}"},
+        {"/obj/4294967295", "{\"list\":[1,2],\"obj\":{\"4294967295\":null}}"},  // a member name
+        {"/list/3", nullptr},
+        {"/list/2/1", nullptr},
+        {"/new/1", nullptr},
+        {"/list/0/5", nullptr},
+        {"/list/01", nullptr},
+        {"/list/4294967294", nullptr},
+        {"/list/4294967295", nullptr},
+        {"/list/10000000000", nullptr},
+        {"/list/18446744073709551615", nullptr},
+        {"/list/99999999999999999999999999", nullptr},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        JsonDocument document;
+        ASSERT_TRUE(document.Parse(kStart));
+        EXPECT_EQ(document.CreateValueByPointer(c.pointer).HasHandle(), c.after != nullptr);
+        EXPECT_EQ(document.ToText(), c.after ? c.after : kStart);
+
+        JsonDocument withDefault;
+        ASSERT_TRUE(withDefault.Parse(kStart));
+        JsonDocument fallback;
+        ASSERT_TRUE(fallback.Parse("null"));
+        EXPECT_EQ(withDefault.GetValueByPointerWithDefault(c.pointer, fallback.GetHandle()).HasHandle(),
+                  c.after != nullptr);
+        EXPECT_EQ(withDefault.ToText(), c.after ? c.after : kStart);
+    }
+}
+
+TEST(JsonDocumentPointer, CreatePathsAreBoundedInDepth) {
+    std::string pointer;
+    for (std::size_t i = 0; i < kMaxJsonDepth; ++i) pointer += "/a";
+    JsonDocument document;
+    ASSERT_TRUE(document.Create());
+    EXPECT_FALSE(document.CreateValueByPointer(pointer + "/a").HasHandle());
+    EXPECT_TRUE(document.IsNull());
+    ASSERT_TRUE(document.CreateValueByPointer(pointer).HasHandle());
+    EXPECT_EQ(document.ToText().size(), kMaxJsonDepth * std::string("{\"a\":}").size() + std::string("null").size());
 }
 
 TEST(JsonDocumentPointer, DefaultIsCopiedInOnlyWhenMissing) {

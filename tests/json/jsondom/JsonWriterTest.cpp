@@ -76,6 +76,19 @@ TEST_F(JsonWriterTest, OutOfOrderCallsAreRefusedAndLeaveValidOutput) {
     EXPECT_EQ(buffer.GetString(), "{\"k\":[]}");
 }
 
+TEST_F(JsonWriterTest, NonFiniteDoublesAreRefusedWithoutAByte) {
+    ASSERT_TRUE(writer.StartObject());
+    ASSERT_TRUE(writer.Key("x"));
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(writer.Double(bad)) << bad;
+    }
+    EXPECT_EQ(buffer.GetString(), "{\"x\"") << "the colon comes with the value";
+    ASSERT_TRUE(writer.Double(-0.5)) << "the key still waits for its value";
+    ASSERT_TRUE(writer.EndObject());
+    EXPECT_EQ(buffer.GetString(), "{\"x\":-0.5}");
+}
+
 struct RawCase {
     const char* text;
     int kind;
