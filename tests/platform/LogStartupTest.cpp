@@ -2,8 +2,8 @@
 #include "platform/core/LogStartup.h"
 #include "platform/core/RunDirectory.h"
 #include "platform/core/SettingsFile.h"
-#include "tests/devtools/launch/TempFolder.h"
-#include "tests/platform/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
         SetRunDirectory({});
     }
 
-    devtools::testing::TempFolder folder;
+    test::TempFolder folder;
     test::ScopedEnvironment environment;
 };
 

@@ -1,5 +1,5 @@
 #include "platform/core/Log.h"
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ protected:
     void SetUp() override { InitLogging({}); }
     void TearDown() override { InitLogging({}); }
 
-    devtools::testing::TempFolder folder;
+    test::TempFolder folder;
     const std::filesystem::path trace = folder.Path() / "trace.log";
 };
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-namespace korvex::devtools::testing {
+namespace korvex::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
@@ -49,4 +49,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace korvex::devtools::testing
+}  // namespace korvex::test

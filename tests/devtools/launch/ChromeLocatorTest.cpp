@@ -1,6 +1,6 @@
 #include "devtools/launch/ChromeLocator.h"
 
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace korvex::devtools {
 namespace {
 
-using testing::TempFolder;
+using korvex::test::TempFolder;
 
 // A fake machine: user and system application folders, one PATH folder, two known places and a
 // desktop folder, all inside a temporary folder.

@@ -1,13 +1,13 @@
 #include "devtools/launch/DesktopEntry.h"
 
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace korvex::devtools {
 namespace {
 
-using testing::TempFolder;
+using korvex::test::TempFolder;
 
 struct EntryCase {
     const char* name;

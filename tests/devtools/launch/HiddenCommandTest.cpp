@@ -3,7 +3,7 @@
 #include "devtools/launch/ProcessState.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/devtools/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace korvex::devtools {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing::TempFolder;
+using korvex::test::TempFolder;
 using testing::WaitUntil;
 
 // Every program below that would otherwise outlast the test sleeps this long; a call that has to

@@ -5,7 +5,7 @@
 #include "platform/core/TextLines.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/devtools/launch/StartedProcess.h"
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 using testing::WaitUntil;
 using testing::StartedProcess;
-using testing::TempFolder;
+using korvex::test::TempFolder;
 
 std::string ReadFile(const std::filesystem::path& path)
 {

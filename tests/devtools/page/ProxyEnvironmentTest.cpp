@@ -1,7 +1,7 @@
 #include "devtools/page/DevToolsHttp.h"
 #include "devtools/page/WinHttpFetch.h"
 #include "tests/devtools/support/LocalServer.h"
-#include "tests/platform/ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UnusedPort.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/launch/ListeningSockets.h"
 #include "tests/devtools/launch/StartedProcess.h"
-#include "tests/devtools/launch/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/UnusedPort.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace korvex::devtools {
 namespace {
 
 using testing::StartedProcess;
-using testing::TempFolder;
+using korvex::test::TempFolder;
 
 const std::vector<std::string> kHeadless = {"--headless=new", "--disable-gpu", "--disable-background-networking",
                                             "--disable-component-update", "--disable-sync"};
