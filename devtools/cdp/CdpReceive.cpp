@@ -74,26 +74,46 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
     return HandlerResult::GoOn;
 }
 
-CdpError CloseCause(platform::CloseReason reason)
+std::string_view StepName(platform::CloseStep step)
 {
-    switch (reason) {
-    case platform::CloseReason::PeerClosed:
-        return {CdpFailure::TransportClosed, "closed by the browser"};
-    case platform::CloseReason::Failed:
-        return {CdpFailure::TransportClosed, "the connection failed"};
-    case platform::CloseReason::Requested:
+    switch (step) {
+    case platform::CloseStep::Resolve:
+        return "resolve";
+    case platform::CloseStep::Connect:
+        return "connect";
+    case platform::CloseStep::Upgrade:
+        return "upgrade";
+    case platform::CloseStep::Read:
+        return "read";
+    case platform::CloseStep::Write:
+        return "write";
+    case platform::CloseStep::None:
         break;
     }
-    return {CdpFailure::TransportClosed, "closed by the program"};
+    return "";
 }
 
-void OnClose(HttpAgent&, ConnectionId connectionId, platform::CloseReason reason)
+// Why the agent ended the connection: who closed it, or which step failed and how.
+CdpError CloseCause(const std::optional<platform::CloseReport>& report)
+{
+    if (!report || report->reason == platform::CloseReason::Requested)
+        return {CdpFailure::TransportClosed, "closed by the program"};
+    if (report->reason == platform::CloseReason::PeerClosed)
+        return {CdpFailure::TransportClosed, "closed by the browser"};
+    std::string text(StepName(report->step));
+    text.append(text.empty() ? "failed" : " failed");
+    if (!report->error.empty())
+        text.append(": ").append(report->error);
+    return {CdpFailure::TransportClosed, std::move(text)};
+}
+
+void OnClose(HttpAgent& agent, ConnectionId connectionId, platform::CloseReason reason)
 {
     AutomationState* state = Automation();
     if (state == nullptr)
         return;
     if (std::shared_ptr<Connection> connection = state->registry.Remove(connectionId)) {
-        CdpError cause = CloseCause(reason);
+        CdpError cause = CloseCause(agent.GetCloseReport(connectionId));
         if (reason != platform::CloseReason::Requested)
             platform::LogWarning("cdp", "connection " + std::to_string(connectionId) + " ended: " + Describe(cause));
         connection->Release(std::move(cause));

@@ -1,5 +1,6 @@
 #include "platform/net/HttpAgent.h"
 
+#include "platform/net/SwallowedExceptions.h"
 #include "platform/net/WebSocketConnection.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -34,7 +35,7 @@ public:
         const std::size_t count = static_cast<std::size_t>(std::max(1, workerThreads));
         workers_.reserve(count);
         for (std::size_t i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
-        for (auto& worker : workers_) worker->thread = std::thread([context = &worker->io] { RunIo(*context); });
+        for (auto& worker : workers_) worker->thread = std::thread([this, context = &worker->io] { RunIo(*context); });
     }
 
     void Shutdown() {
@@ -86,10 +87,12 @@ public:
     }
 
     void Closed(ConnectionId id, CloseReason reason) override {
+        // The id is forgotten after the handler, also when it throws.
+        const Forget forget{*this, id};
         if (!stopping_ && handlers_.onClose) handlers_.onClose(owner_, id, reason);
-        const std::lock_guard guard(lock_);
-        connections_.erase(id);
     }
+
+    std::uint64_t SwallowedHandlerExceptions() const { return swallowed_.Count(); }
 
 private:
     // Each worker thread runs a context of its own and serves the connections handed to it. A
@@ -102,13 +105,23 @@ private:
         std::thread thread;
     };
 
-    static void RunIo(asio::io_context& io) {
+    struct Forget {
+        Impl& impl;
+        ConnectionId id;
+        ~Forget() {
+            const std::lock_guard guard(impl.lock_);
+            impl.connections_.erase(id);
+        }
+    };
+
+    void RunIo(asio::io_context& io) {
         // A handler that throws must not take the thread, and with it the program, down.
         for (;;) {
             try {
                 io.run();
                 return;
             } catch (...) {
+                swallowed_.Record();
             }
         }
     }
@@ -116,6 +129,7 @@ private:
     HttpAgent& owner_;
     const HttpAgentHandlers handlers_;
     std::atomic<bool> stopping_{false};
+    SwallowedExceptions swallowed_{"HttpAgent worker"};
     mutable std::mutex lock_;
     std::unordered_map<ConnectionId, std::shared_ptr<WebSocketConnection>> connections_;
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -175,5 +189,12 @@ bool HttpAgent::Disconnect(ConnectionId id, bool force) {
     connection->Close(force);
     return true;
 }
+
+std::optional<CloseReport> HttpAgent::GetCloseReport(ConnectionId id) const {
+    const auto connection = impl_->Find(id);
+    return connection ? connection->Report() : std::nullopt;
+}
+
+std::uint64_t HttpAgent::SwallowedHandlerExceptions() const { return impl_->SwallowedHandlerExceptions(); }
 
 }  // namespace korvex::platform

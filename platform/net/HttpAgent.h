@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ enum class CloseReason {
     PeerClosed,  // the server sent a close frame or ended the TCP connection
     Failed,      // connecting, the upgrade, reading or writing failed
     Requested,   // Disconnect, or a handler answered Close
+};
+
+// The step that failed when a connection ended with CloseReason::Failed; None for the other reasons.
+enum class CloseStep { None, Resolve, Connect, Upgrade, Read, Write };
+
+// How a connection ended.
+struct CloseReport {
+    CloseReason reason = CloseReason::Requested;
+    CloseStep step = CloseStep::None;
+    std::string error;  // the system's or Beast's text for the failure; empty unless Failed
 };
 
 // The state of the WebSocket message received last on a connection.
@@ -44,7 +55,8 @@ struct HttpAgentHandlers {
     // The message whose pieces came before is complete (once per message).
     std::function<HandlerResult(HttpAgent&, ConnectionId)> onWebSocketMessageComplete;
     // The connection has ended. Runs exactly once for every id that Connect handed out, unless the
-    // agent is destroyed first; the id's user word can still be read during the call.
+    // agent is destroyed first; the id's user word and its close report can still be read during
+    // the call.
     std::function<void(HttpAgent&, ConnectionId, CloseReason)> onClose;
 };
 
@@ -52,7 +64,8 @@ struct HttpAgentHandlers {
 // The upgrade request is what the browser accepts: HTTP/1.1, Host "host:port", a random
 // Sec-WebSocket-Key, version 13, no Origin and no extension offered. Frames sent are final text
 // frames with a fresh random masking key. Messages of up to kMaxMessageBytes are taken both ways;
-// the browser drops anything larger.
+// the browser drops anything larger. Every byte a connection writes, its answers to pings and its
+// close frames included, goes out through one writer, a whole frame at a time.
 class HttpAgent {
 public:
     static constexpr std::size_t kMaxMessageBytes = 100u * 1024u * 1024u;
@@ -82,9 +95,10 @@ public:
     bool SendUpgradeRequest(ConnectionId id, std::string_view path);
 
     // Sends one final text frame: from the calling thread when nothing is queued or being written,
-    // otherwise queued behind the frames sent before it. False when the frame will not go out: the
-    // connection is not upgraded, is closing or has ended, its socket failed, or the text is larger
-    // than kMaxMessageBytes.
+    // otherwise queued behind the frames sent before it (an answer to a ping or to the server's close
+    // goes ahead of the queued frames, after the one being written). False when the frame will not
+    // go out: the connection is not upgraded, is closing or has ended, its socket failed, or the
+    // text is larger than kMaxMessageBytes. Frames still queued when the connection ends are dropped.
     bool SendWebSocketMessage(ConnectionId id, std::string text);
 
     WebSocketMessageState GetWebSocketMessageState(ConnectionId id) const;
@@ -95,6 +109,15 @@ public:
     // is sent first when upgraded. onClose follows (CloseReason::Requested). False for an unknown
     // or ended id.
     bool Disconnect(ConnectionId id, bool force = true);
+
+    // How the connection ended, for onClose to read (as it reads the user word). Nothing for an
+    // unknown id or a connection that has not ended.
+    std::optional<CloseReport> GetCloseReport(ConnectionId id) const;
+
+    // Exceptions that escaped a handler: each is counted and logged as a warning, and the worker
+    // thread goes on serving its other connections. The connection whose handler threw gets no
+    // further events.
+    std::uint64_t SwallowedHandlerExceptions() const;
 
     class Impl;
 

@@ -1,5 +1,7 @@
 #include "platform/net/ThreadPool.h"
 
+#include "platform/net/SwallowedExceptions.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -42,6 +44,7 @@ public:
     }
 
     int ThreadCount() const { return static_cast<int>(threads_.size()); }
+    std::uint64_t Swallowed() const { return swallowed_.Count(); }
 
 private:
     void Run() {
@@ -58,6 +61,7 @@ private:
             try {
                 task();
             } catch (...) {
+                swallowed_.Record();
             }
         }
     }
@@ -66,6 +70,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
     bool stopping_ = false;
+    SwallowedExceptions swallowed_{"ThreadPool task"};
     std::vector<std::thread> threads_;
 };
 
@@ -76,5 +81,7 @@ ThreadPool::~ThreadPool() = default;
 bool ThreadPool::Submit(std::function<void()> task) { return impl_->Submit(std::move(task)); }
 
 int ThreadPool::GetThreadCount() const { return impl_->ThreadCount(); }
+
+std::uint64_t ThreadPool::SwallowedTaskExceptions() const { return impl_->Swallowed(); }
 
 }  // namespace korvex::platform

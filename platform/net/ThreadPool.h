@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,10 @@ public:
     bool Submit(std::function<void()> task);
 
     int GetThreadCount() const;
+
+    // Tasks that threw: each is counted and logged as a warning, and its thread goes on with the
+    // next task.
+    std::uint64_t SwallowedTaskExceptions() const;
 
 private:
     class Impl;

@@ -4,17 +4,14 @@
 #include "platform/net/HostHeader.h"
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <boost/beast/websocket/stream_base.hpp>
 
 #include <chrono>
-#include <cerrno>
-
-#include <sys/socket.h>
 
 namespace korvex::platform {
 namespace asio = boost::asio;
@@ -42,7 +39,9 @@ WebSocketConnection::WebSocketConnection(ConnectionId id, asio::io_context& io, 
       port_(port),
       strand_(asio::make_strand(io)),
       resolver_(strand_),
-      stream_(strand_),
+      connectTimer_(strand_),
+      writer_(std::make_shared<SocketWriter>(strand_)),
+      stream_(writer_),
       userWord_(userWord),
       readBuffer_(kReadChunkBytes) {}
 
@@ -58,21 +57,23 @@ void WebSocketConnection::Start() {
 
 void WebSocketConnection::OnResolved(const error_code& error, const asio::ip::tcp::resolver::results_type& results) {
     if (ended_) return;
-    if (error) return Finish(CloseReason::Failed);
-    beast::get_lowest_layer(stream_).expires_after(kConnectTimeout);
-    beast::get_lowest_layer(stream_).async_connect(
-        results, [self = shared_from_this()](const error_code& connectError, const asio::ip::tcp::endpoint&) {
-            self->OnConnected(connectError);
-        });
+    if (error) return Finish(CloseReason::Failed, CloseStep::Resolve, error);
+    connectTimer_.expires_after(kConnectTimeout);
+    connectTimer_.async_wait([self = shared_from_this()](const error_code& timerError) {
+        if (!timerError && !self->connected_) self->Finish(CloseReason::Failed, CloseStep::Connect, asio::error::timed_out);
+    });
+    asio::async_connect(writer_->Socket(), results,
+                        [self = shared_from_this()](const error_code& connectError, const asio::ip::tcp::endpoint&) {
+                            self->OnConnected(connectError);
+                        });
 }
 
 void WebSocketConnection::OnConnected(const error_code& error) {
     if (ended_) return;
-    if (error) return Finish(CloseReason::Failed);
-    // From here the WebSocket stream keeps its own time-outs.
-    beast::get_lowest_layer(stream_).expires_never();
+    connectTimer_.cancel();
+    if (error) return Finish(CloseReason::Failed, CloseStep::Connect, error);
     error_code ignored;
-    beast::get_lowest_layer(stream_).socket().set_option(asio::ip::tcp::no_delay(true), ignored);
+    writer_->Socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     connected_ = true;
     if (events_.HandShake(id_) == HandlerResult::Close) return Finish(CloseReason::Requested);
     handShakeDone_ = true;
@@ -94,19 +95,14 @@ void WebSocketConnection::BeginUpgrade() {
     // No extension is offered: the browser would answer with compressed frames.
     stream_.set_option(websocket::permessage_deflate{});
     stream_.read_message_max(HttpAgent::kMaxMessageBytes);
-    stream_.auto_fragment(false);
     stream_.async_handshake(upgradeResponse_, HostHeader(host_, port_), upgradePath_,
                             [self = shared_from_this()](const error_code& error) { self->OnUpgraded(error); });
 }
 
 void WebSocketConnection::OnUpgraded(const error_code& error) {
     if (ended_) return;
-    if (error) return Finish(CloseReason::Failed);
-    stream_.text(true);
-    {
-        const std::lock_guard guard(writeLock_);
-        socketHandle_ = beast::get_lowest_layer(stream_).socket().native_handle();
-    }
+    if (error) return Finish(CloseReason::Failed, CloseStep::Upgrade, error);
+    writer_->OpenData();
     upgraded_ = true;
     if (events_.Upgraded(id_) == HandlerResult::Close) return Finish(CloseReason::Requested);
     ReadSome();
@@ -121,9 +117,16 @@ void WebSocketConnection::ReadSome() {
 
 void WebSocketConnection::OnRead(const error_code& error, std::size_t bytes) {
     if (ended_) return;
-    if (error) return Finish(closeRequested_ ? CloseReason::Requested
-                             : EndedByPeer(error) ? CloseReason::PeerClosed
-                                                  : CloseReason::Failed);
+    if (error) {
+        if (closeRequested_) return Finish(CloseReason::Requested);
+        // A failed write shuts the socket down, which ends this read: the write's error is the cause.
+        if (const auto writeError = writer_->Failure()) {
+            return Finish(EndedByPeer(*writeError) ? CloseReason::PeerClosed : CloseReason::Failed, CloseStep::Write,
+                          *writeError);
+        }
+        if (EndedByPeer(error)) return Finish(CloseReason::PeerClosed);
+        return Finish(CloseReason::Failed, CloseStep::Read, error);
+    }
     if (bytes > 0 && events_.MessageBody(id_, std::string_view(readBuffer_.data(), bytes)) == HandlerResult::Close) {
         return Finish(CloseReason::Requested);
     }
@@ -137,56 +140,8 @@ void WebSocketConnection::OnRead(const error_code& error, std::size_t bytes) {
     if (!ended_) ReadSome();
 }
 
-bool WebSocketConnection::Send(std::string text) {
-    std::string frame = MakeClientTextFrame(text);
-    std::unique_lock guard(writeLock_);
-    if (writeClosed_ || socketHandle_ < 0) return false;
-    if (writing_) {
-        writeQueue_.push_back(std::move(frame));
-        return true;
-    }
-    const ssize_t sent = ::send(socketHandle_, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent == static_cast<ssize_t>(frame.size())) return true;
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        const CloseReason reason = errno == EPIPE || errno == ECONNRESET ? CloseReason::PeerClosed : CloseReason::Failed;
-        writeClosed_ = true;
-        guard.unlock();
-        asio::post(strand_, [self = shared_from_this(), reason] { self->Finish(reason); });
-        return false;
-    }
-    // The socket is full: the rest goes out on the strand, and later frames queue behind it.
-    frame.erase(0, sent > 0 ? static_cast<std::size_t>(sent) : 0);
-    writeQueue_.push_back(std::move(frame));
-    writing_ = true;
-    guard.unlock();
-    asio::post(strand_, [self = shared_from_this()] { self->WriteNext(); });
-    return true;
-}
-
-void WebSocketConnection::WriteNext() {
-    std::unique_lock guard(writeLock_);
-    if (ended_) return;
-    if (writeQueue_.empty()) {
-        writing_ = false;
-        guard.unlock();
-        if (closeRequested_) CloseGracefully();
-        return;
-    }
-    // Senders only append, so the front stays where it is while it is written.
-    const std::string& front = writeQueue_.front();
-    guard.unlock();
-    asio::async_write(beast::get_lowest_layer(stream_).socket(), asio::buffer(front),
-                      [self = shared_from_this()](const error_code& error, std::size_t) { self->OnWritten(error); });
-}
-
-void WebSocketConnection::OnWritten(const error_code& error) {
-    if (ended_) return;
-    if (error) return Finish(EndedByPeer(error) ? CloseReason::PeerClosed : CloseReason::Failed);
-    {
-        const std::lock_guard guard(writeLock_);
-        writeQueue_.pop_front();
-    }
-    WriteNext();
+bool WebSocketConnection::Send(std::string_view text) {
+    return writer_->Put(MakeClientTextFrame(text), SocketWriter::Piece::Data);
 }
 
 void WebSocketConnection::Close(bool force) {
@@ -195,42 +150,35 @@ void WebSocketConnection::Close(bool force) {
         if (force || !self->upgraded_) return self->Finish(CloseReason::Requested);
         if (self->closeRequested_) return;
         self->closeRequested_ = true;
-        bool idle = false;
-        {
-            const std::lock_guard guard(self->writeLock_);
-            self->writeClosed_ = true;
-            idle = !self->writing_;
-        }
-        // Frames already queued go out first; the close frame follows them.
-        if (idle) self->CloseGracefully();
+        // Frames already taken go out first; the stream's close frame queues behind them.
+        self->writer_->CloseData();
+        self->stream_.async_close(websocket::close_code::normal, [self](const error_code&) {
+            if (!self->ended_) self->Finish(CloseReason::Requested);
+        });
     });
 }
 
-void WebSocketConnection::CloseGracefully() {
-    stream_.async_close(websocket::close_code::normal, [self = shared_from_this()](const error_code&) {
-        if (!self->ended_) self->Finish(CloseReason::Requested);
-    });
-}
-
-void WebSocketConnection::Finish(CloseReason reason) {
-    if (ended_.exchange(true)) return;
-    {
-        // No sender may be writing on the descriptor once it is closed.
-        const std::lock_guard guard(writeLock_);
-        writeClosed_ = true;
-        socketHandle_ = -1;
-    }
+void WebSocketConnection::Finish(CloseReason reason, CloseStep step, const error_code& error) {
+    if (ended_) return;
+    // Only a failure names its step and error.
+    report_ = reason == CloseReason::Failed ? CloseReport{reason, step, error.message()}
+                                            : CloseReport{reason, CloseStep::None, {}};
+    ended_ = true;
     connected_ = false;
     upgraded_ = false;
     resolver_.cancel();
-    error_code ignored;
-    beast::get_lowest_layer(stream_).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(stream_).close();
+    connectTimer_.cancel();
+    writer_->Shut();
     events_.Closed(id_, reason);
 }
 
 WebSocketMessageState WebSocketConnection::MessageState() const {
     return WebSocketMessageState{lastFinal_.load(), lastOpcode_.load()};
+}
+
+std::optional<CloseReport> WebSocketConnection::Report() const {
+    if (!ended_) return std::nullopt;
+    return report_;
 }
 
 }  // namespace korvex::platform

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "platform/net/HttpAgent.h"
+#include "platform/net/SocketWriter.h"
+#include "platform/net/WriterStream.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     virtual HandlerResult Upgraded(ConnectionId id) = 0;
     virtual HandlerResult MessageBody(ConnectionId id, std::string_view data) = 0;
     virtual HandlerResult MessageComplete(ConnectionId id) = 0;
+    // The connection's close report is readable during the call.
     virtual void Closed(ConnectionId id, CloseReason reason) = 0;
 
 protected:
@@ -32,9 +34,9 @@ protected:
 };
 
 // One client connection. Everything it does with its socket runs on its own strand, so its events
-// never overlap and come in order, with one exception: a frame sent while nothing is queued or
-// being written goes out at once from the sending thread, which saves a thread hand-over. The
-// write lock keeps frames whole and in the order they were sent. The public methods may be called
+// never overlap and come in order, with one exception: its SocketWriter, the one path onto the
+// socket, writes a frame at once from the sending thread when the socket is idle. The WebSocket
+// stream reads, answers pings and closes through that writer too. The public methods may be called
 // from any thread.
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
@@ -43,8 +45,9 @@ public:
 
     void Start();
     bool RequestUpgrade(std::string path);
-    // False when the frame cannot go out: the connection is closing or has ended, or the socket failed.
-    bool Send(std::string text);
+    // Sends the text as one frame. False when it cannot go out: the connection is not upgraded, is
+    // closing or has ended, or its socket failed.
+    bool Send(std::string_view text);
     void Close(bool force);
 
     std::int64_t UserWord() const { return userWord_.load(); }
@@ -53,9 +56,11 @@ public:
     bool IsUpgraded() const { return upgraded_.load(); }
     bool HasEnded() const { return ended_.load(); }
     WebSocketMessageState MessageState() const;
+    // Set once the connection has ended.
+    std::optional<CloseReport> Report() const;
 
 private:
-    using Stream = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+    using Stream = boost::beast::websocket::stream<WriterStream>;
 
     void OnResolved(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);
     void OnConnected(const boost::system::error_code& error);
@@ -63,10 +68,7 @@ private:
     void OnUpgraded(const boost::system::error_code& error);
     void ReadSome();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
-    void WriteNext();
-    void OnWritten(const boost::system::error_code& error);
-    void CloseGracefully();
-    void Finish(CloseReason reason);
+    void Finish(CloseReason reason, CloseStep step = CloseStep::None, const boost::system::error_code& error = {});
 
     const ConnectionId id_;
     ConnectionEvents& events_;
@@ -74,6 +76,8 @@ private:
     const std::uint16_t port_;
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     boost::asio::ip::tcp::resolver resolver_;
+    boost::asio::steady_timer connectTimer_;
+    const std::shared_ptr<SocketWriter> writer_;
     Stream stream_;
 
     std::atomic<std::int64_t> userWord_;
@@ -84,20 +88,13 @@ private:
     std::atomic<bool> lastFinal_{false};
     std::atomic<int> lastOpcode_{0};
 
-    // Touched on the strand only.
+    // Touched on the strand only; report_ is written before ended_ is set and not changed after.
     bool handShakeDone_ = false;
     bool closeRequested_ = false;
     std::string upgradePath_;
     std::vector<char> readBuffer_;
     boost::beast::websocket::response_type upgradeResponse_;
-
-    // The write side, shared by the strand and the sending threads. Frames are written whole, as
-    // raw bytes on the socket; the front of the queue is the one being written on the strand.
-    std::mutex writeLock_;
-    bool writing_ = false;
-    bool writeClosed_ = false;  // closing or ended: no more frames are taken
-    int socketHandle_ = -1;     // valid while upgraded and not ended
-    std::deque<std::string> writeQueue_;
+    CloseReport report_;
 };
 
 }  // namespace korvex::platform

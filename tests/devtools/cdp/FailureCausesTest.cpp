@@ -54,14 +54,24 @@ TEST_F(FailureCauses, CallsThatCannotBeMadeSayWhy)
     EXPECT_FALSE(dropped.error.text.empty());
 }
 
-TEST(ConnectionOpenCause, NobodyListeningIsATransportFailure)
+TEST(ConnectionOpenCause, AFailedOpeningNamesTheStepThatFailed)
 {
     StartAutomation(kOpenReplyTimeoutMs);
-    const auto port = static_cast<std::uint16_t>(korvex::test::UnusedPort());
-    CdpError error;
-    EXPECT_EQ(OpenConnection("127.0.0.1", port, PagePath("X"), "ws://127.0.0.1/x", &error), 0);
-    EXPECT_EQ(error.failure, CdpFailure::TransportClosed);
-    EXPECT_FALSE(error.text.empty());
+    FakeBrowser refusing;
+    refusing.RejectUpgrades();
+    const struct {
+        std::uint16_t port;
+        std::string step;
+    } cases[] = {
+        {static_cast<std::uint16_t>(korvex::test::UnusedPort()), "connect failed"},
+        {refusing.Port(), "upgrade failed"},
+    };
+    for (const auto& [port, step] : cases) {
+        CdpError error;
+        EXPECT_EQ(OpenConnection("127.0.0.1", port, PagePath("X"), "ws://127.0.0.1/x", &error), 0);
+        EXPECT_EQ(error.failure, CdpFailure::TransportClosed) << step;
+        EXPECT_EQ(error.text.rfind(step, 0), 0u) << error.text;
+    }
 }
 
 TEST(ScopedAutomationLayer, StandsInForTheProcessWideLayerWhileItLives)

@@ -69,10 +69,12 @@ HttpAgentHandlers AgentRecorder::Handlers() {
     handlers.onClose = [this](HttpAgent& agent, ConnectionId id, CloseReason reason) {
         const Inside inside(*this, id);
         const std::int64_t word = agent.GetConnectionExtra(id);
+        const std::optional<CloseReport> report = agent.GetCloseReport(id);
         Update(
-            [reason, word](ConnectionLog& log) {
+            [reason, word, &report](ConnectionLog& log) {
                 ++log.closes;
                 log.closeReason = reason;
+                log.closeReport = report;
                 log.userWordAtClose = word;
             },
             id);

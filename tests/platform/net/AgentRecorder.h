@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ConnectionLog {
     std::vector<std::size_t> fragmentsPerMessage;
     int closes = 0;
     CloseReason closeReason = CloseReason::Failed;
+    std::optional<CloseReport> closeReport;  // as the close handler read it
     std::int64_t userWordAtClose = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace korvex::platform {
 namespace {
@@ -221,6 +222,31 @@ TEST(HttpAgent, RefusesWhatItCannotDo) {
     EXPECT_FALSE(agent.SendWebSocketMessage(id, std::string(HttpAgent::kMaxMessageBytes + 1, 'x')))
         << "the browser drops anything larger";
     EXPECT_TRUE(agent.IsUpgraded(id)) << "a refused message leaves the connection as it is";
+}
+
+TEST(HttpAgent, AThrowingHandlerIsCountedAndItsThreadServesOn) {
+    TestWebSocketServer server(Echo);
+    AgentRecorder recorder;
+    recorder.messageHook = [](HttpAgent&, ConnectionId, const std::string& message) {
+        if (message == "throw std") throw std::runtime_error("handler failed");
+        if (message == "throw other") throw 7;
+        return HandlerResult::GoOn;
+    };
+    // One worker thread serves every connection, so the last round trip runs after both throws.
+    HttpAgent agent(recorder.Handlers(), 1);
+    EXPECT_EQ(agent.SwallowedHandlerExceptions(), 0u);
+    for (const char* throwing : {"throw std", "throw other"}) {
+        const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
+        ASSERT_NE(id, 0);
+        ASSERT_TRUE(agent.SendWebSocketMessage(id, throwing));
+        ASSERT_TRUE(recorder.WaitForMessages(id, 1));
+    }
+    const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(agent.SendWebSocketMessage(id, "still served"));
+    ASSERT_TRUE(recorder.WaitForMessages(id, 1));
+    EXPECT_EQ(recorder.Log(id).messages, std::vector<std::string>{"still served"});
+    EXPECT_EQ(agent.SwallowedHandlerExceptions(), 2u);
 }
 
 TEST(HttpAgent, IdsAreNeverReused) {

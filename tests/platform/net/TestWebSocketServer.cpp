@@ -18,6 +18,14 @@ namespace websocket = boost::beast::websocket;
 using boost::system::error_code;
 using asio::ip::tcp;
 
+ServerSession::ServerSession(Stream& stream, std::string rawRequest) : stream_(stream), rawRequest_(std::move(rawRequest)) {
+    stream_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+        if (kind == websocket::frame_type::pong) pongs_.emplace_back(payload);
+    });
+}
+
+ServerSession::~ServerSession() { stream_.control_callback(); }
+
 std::optional<std::string> ServerSession::Read(bool* closeFrame) {
     beast::flat_buffer buffer;
     error_code error;
@@ -41,10 +49,18 @@ bool ServerSession::WriteFrame(std::string_view part, bool final) {
     return !error;
 }
 
-void ServerSession::Close() {
+bool ServerSession::Ping(std::string_view payload) {
     error_code error;
+    stream_.ping(websocket::ping_data(payload.data(), payload.size()), error);
+    return !error;
+}
+
+void ServerSession::Close(bool* answered) {
+    error_code error;
+    // Reads on, checking every frame's header, until the client's close frame arrives.
     stream_.close(websocket::close_code::normal, error);
-    // Drain until the client's close answer (or the end of the connection) arrives.
+    if (answered) *answered = !error;
+    // Drain until the end of the connection.
     beast::flat_buffer buffer;
     while (!error) stream_.read(buffer, error);
 }

@@ -21,7 +21,10 @@ class ServerSession {
 public:
     using Stream = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
 
-    ServerSession(Stream& stream, std::string rawRequest) : stream_(stream), rawRequest_(std::move(rawRequest)) {}
+    ServerSession(Stream& stream, std::string rawRequest);
+    ~ServerSession();
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
 
     // The upgrade request exactly as the client sent it (request line and headers).
     const std::string& RawRequest() const { return rawRequest_; }
@@ -33,14 +36,19 @@ public:
     bool Write(std::string_view text);
     // One frame of a text message; the last one has `final` set.
     bool WriteFrame(std::string_view part, bool final);
+    bool Ping(std::string_view payload);
+    // The payloads of the pongs that came in during Read, in order.
+    const std::vector<std::string>& Pongs() const { return pongs_; }
     // Sends a close frame and waits for the client's answer or the end of the connection.
-    void Close();
+    // `answered`: the client answered with a close frame, after frames that were all whole.
+    void Close(bool* answered = nullptr);
     // Ends the TCP connection without a close frame.
     void Drop();
 
 private:
     Stream& stream_;
     std::string rawRequest_;
+    std::vector<std::string> pongs_;
 };
 
 // A WebSocket server on 127.0.0.1 and an ephemeral port. Every accepted connection is upgraded

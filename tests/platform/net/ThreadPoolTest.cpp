@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,19 @@ TEST(ThreadPool, RefusesEmptyTasksAndDropsQueuedOnesAtShutdown) {
     }
     EXPECT_TRUE(sawDrop);
     EXPECT_FALSE(queuedRan);
+}
+
+TEST(ThreadPool, CountsTasksThatThrowAndRunsTheNextOnes) {
+    ThreadPool pool(1);
+    EXPECT_EQ(pool.SwallowedTaskExceptions(), 0u);
+    // One thread takes the tasks in order, so the last one runs after both throws.
+    pool.Submit([] { throw std::runtime_error("task failed"); });
+    pool.Submit([] { throw 7; });
+    std::promise<void> ran;
+    pool.Submit([&ran] { ran.set_value(); });
+    auto future = ran.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(pool.SwallowedTaskExceptions(), 2u);
 }
 
 }  // namespace
