@@ -123,4 +123,15 @@ ConnectionId OpenUpgraded(HttpAgent& agent, AgentRecorder& recorder, std::uint16
     return upgraded ? id : 0;
 }
 
+void SendFromThreads(HttpAgent& agent, ConnectionId id, int senders, int messages,
+                     const std::function<std::string(int sender, int index)>& make) {
+    std::vector<std::thread> threads;
+    for (int sender = 0; sender < senders; ++sender) {
+        threads.emplace_back([&agent, id, sender, messages, &make] {
+            for (int m = 0; m < messages; ++m) agent.SendWebSocketMessage(id, make(sender, m));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
 }  // namespace korvex::platform::test

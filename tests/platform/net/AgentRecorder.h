@@ -80,4 +80,9 @@ inline constexpr const char* kPath = "/devtools/page/ABC123";
 // failure recorded for the test) when either step fails.
 ConnectionId OpenUpgraded(HttpAgent& agent, AgentRecorder& recorder, std::uint16_t port, std::int64_t word = 0);
 
+// `senders` threads each send `messages` texts made by `make(sender, index)` on the connection at
+// once; returns when all have sent.
+void SendFromThreads(HttpAgent& agent, ConnectionId id, int senders, int messages,
+                     const std::function<std::string(int sender, int index)>& make);
+
 }  // namespace korvex::platform::test

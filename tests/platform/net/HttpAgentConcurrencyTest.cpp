@@ -126,13 +126,7 @@ TEST(HttpAgentConcurrency, ThreadsSendingAtOnceKeepEveryMessageWholeAndInOrder) 
     HttpAgent agent(recorder.Handlers(), 4);
     const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
     ASSERT_NE(id, 0);
-    std::vector<std::thread> senders;
-    for (int sender = 0; sender < kSenders; ++sender) {
-        senders.emplace_back([&agent, id, sender] {
-            for (int m = 0; m < kMessages; ++m) agent.SendWebSocketMessage(id, NumberedMessage(sender, m));
-        });
-    }
-    for (std::thread& sender : senders) sender.join();
+    test::SendFromThreads(agent, id, kSenders, kMessages, NumberedMessage);
     // A graceful close waits for every queued frame.
     ASSERT_TRUE(agent.Disconnect(id, false));
     release.set_value();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <future>
 #include <string>
@@ -100,13 +101,7 @@ TEST_P(HttpAgentOneWriter, ControlFramesGoBetweenWholeFramesOfABurstFromManyThre
     HttpAgent agent(recorder.Handlers(), 2);
     const ConnectionId id = OpenUpgraded(agent, recorder, server.Port());
     ASSERT_NE(id, 0);
-    std::vector<std::thread> senders;
-    for (int sender = 0; sender < kSenders; ++sender) {
-        senders.emplace_back([&agent, id, sender] {
-            for (int m = 0; m < kMessagesPerSender; ++m) agent.SendWebSocketMessage(id, BurstMessage(sender, m));
-        });
-    }
-    for (std::thread& sender : senders) sender.join();
+    test::SendFromThreads(agent, id, kSenders, kMessagesPerSender, BurstMessage);
     if (closer == Closer::Client) {
         ASSERT_TRUE(agent.Disconnect(id, false));
     }
@@ -116,7 +111,14 @@ TEST_P(HttpAgentOneWriter, ControlFramesGoBetweenWholeFramesOfABurstFromManyThre
     const ServerView view = future.get();
     EXPECT_TRUE(view.bad.empty()) << view.bad.size() << " broken, the first: " << view.bad.front();
     EXPECT_EQ(view.pings.size(), static_cast<std::size_t>(kPings));
-    EXPECT_EQ(view.pongs, view.pings) << "every ping answered by a whole pong";
+    if (closer == Closer::Server) {
+        EXPECT_EQ(view.pongs, view.pings) << "every ping answered by a whole pong";
+    } else {
+        // A ping that comes after the client has begun its close may go unanswered; whatever
+        // pongs do come are whole and in order.
+        ASSERT_LE(view.pongs.size(), view.pings.size());
+        EXPECT_TRUE(std::equal(view.pongs.begin(), view.pongs.end(), view.pings.begin()));
+    }
     EXPECT_TRUE(view.cleanEnd) << "the close frame came whole, after whole frames";
     ASSERT_TRUE(recorder.WaitForClose(id));
     const test::ConnectionLog log = recorder.Log(id);
