@@ -38,30 +38,4 @@ std::string UrlEncode(std::string_view text, bool keepUnreserved, bool asUtf8)
     return encoded;
 }
 
-std::string Base64Encode(std::span<const std::uint8_t> bytes)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    encoded.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        encoded += kAlphabet[(group >> 18) & 0x3F];
-        encoded += kAlphabet[(group >> 12) & 0x3F];
-        encoded += kAlphabet[(group >> 6) & 0x3F];
-        encoded += kAlphabet[group & 0x3F];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        if (rest == 2)
-            group |= std::uint32_t{bytes[i + 1]} << 8;
-        encoded += kAlphabet[(group >> 18) & 0x3F];
-        encoded += kAlphabet[(group >> 12) & 0x3F];
-        encoded += rest == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-        encoded += '=';
-    }
-    return encoded;
-}
-
 }  // namespace korvex::dataservice

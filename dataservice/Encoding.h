@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataservice/Bytes.h"
+#include "platform/core/Base64.h"
 
 #include <cstdint>
 #include <span>
@@ -15,7 +16,6 @@ namespace korvex::dataservice {
 // "%" and two upper-case hexadecimal digits.
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool asUtf8);
 
-// Standard base64 (RFC 4648: A-Z a-z 0-9 + /) with "=" padding and no line breaks.
-std::string Base64Encode(std::span<const std::uint8_t> bytes);
+using platform::Base64Encode;
 
 }  // namespace korvex::dataservice

@@ -100,4 +100,9 @@ void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId)
 void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId,
                            const std::string& targetId);
 
+// Sends the connection's interception patterns (its kind 2 entries, in recorded order) to session
+// `sessionId` (empty: the page itself): "Fetch.enable" with them, or "Fetch.disable" when there are
+// none. The page's pattern operations and the replay both send them this way.
+CallResult SendInterceptionPatterns(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId);
+
 }  // namespace korvex::devtools

@@ -58,33 +58,6 @@ void ReplayScripts(const Target& target, const Entries& entries)
     }
 }
 
-// The browser has no Network.setRequestInterception any more; the same patterns go to Fetch.
-void ReplayInterception(const Target& target, const Entries& entries)
-{
-    CommandWriter command("Fetch.enable", target.sessionId);
-    json::JsonWriter& w = command.Writer();
-    command.BeginParams();
-    w.Key("patterns");
-    w.StartArray();
-    for (const SessionSetting& entry : entries) {
-        w.StartObject();
-        if (!entry.texts[0].empty()) {
-            w.Key("urlPattern");
-            w.String(entry.texts[0]);
-        }
-        if (!entry.texts[1].empty()) {
-            w.Key("resourceType");
-            w.String(entry.texts[1]);
-        }
-        w.Key("requestStage");
-        w.String(entry.flag ? "Request" : "Response");
-        w.EndObject();
-    }
-    w.EndArray();
-    command.EndParams();
-    command.Call(target.connectionId, target.connectionKey);
-}
-
 void WriteNumber(json::JsonWriter& w, std::string_view key, double value)
 {
     w.Key(key);
@@ -278,7 +251,7 @@ void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKe
             ReplayScripts(target, entries);
             break;
         case kInterceptionPattern:
-            ReplayInterception(target, entries);
+            SendInterceptionPatterns(target.connectionId, target.connectionKey, target.sessionId);
             break;
         case kBreakpointByUrl:
             ReplayBreakpoints(target, entries);
@@ -288,6 +261,39 @@ void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKe
             break;
         }
     }
+}
+
+// The browser has no Network.setRequestInterception any more; the same patterns go to Fetch.
+CallResult SendInterceptionPatterns(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId)
+{
+    std::vector<SessionSetting> patterns = SessionSettingsOf(connectionKey);
+    std::erase_if(patterns, [](const SessionSetting& entry) { return entry.kind != kInterceptionPattern; });
+    if (patterns.empty()) {
+        CommandWriter disable("Fetch.disable", sessionId);
+        return disable.Call(connectionId, connectionKey);
+    }
+    CommandWriter command("Fetch.enable", sessionId);
+    json::JsonWriter& w = command.Writer();
+    command.BeginParams();
+    w.Key("patterns");
+    w.StartArray();
+    for (const SessionSetting& entry : patterns) {
+        w.StartObject();
+        if (!entry.texts[0].empty()) {
+            w.Key("urlPattern");
+            w.String(entry.texts[0]);
+        }
+        if (!entry.texts[1].empty()) {
+            w.Key("resourceType");
+            w.String(entry.texts[1]);
+        }
+        w.Key("requestStage");
+        w.String(entry.flag ? "Request" : "Response");
+        w.EndObject();
+    }
+    w.EndArray();
+    command.EndParams();
+    return command.Call(connectionId, connectionKey);
 }
 
 }  // namespace korvex::devtools

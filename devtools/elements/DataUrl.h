@@ -7,10 +7,6 @@
 
 namespace korvex::devtools {
 
-// Standard base64 (with or without "=" padding; line breaks and blanks are skipped). nullopt when
-// the text holds any other character or ends in the middle of a byte.
-std::optional<ImageBytes> DecodeBase64(std::string_view text);
-
 // Whether `url` is a base64 image data URL ("data:image/<type>[;parameters];base64,<data>").
 bool IsImageDataUrl(std::string_view url);
 

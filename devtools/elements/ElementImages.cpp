@@ -5,6 +5,7 @@
 #include "devtools/elements/ElementScript.h"
 #include "platform/core/Utf8Text.h"
 #include "platform/core/Pause.h"
+#include "platform/core/Base64.h"
 
 #include <optional>
 
@@ -75,7 +76,7 @@ ImageBytes ResourceBytes(DevToolsPage& page, std::string_view address, std::stri
         return {};
     if (!isBase64)
         return ImageBytes(content.begin(), content.end());
-    std::optional<ImageBytes> bytes = DecodeBase64(content);
+    std::optional<ImageBytes> bytes = platform::Base64Decode(content);
     return bytes ? std::move(*bytes) : ImageBytes{};
 }
 

@@ -1,5 +1,6 @@
 #include "devtools/elements/DataUrl.h"
 #include "devtools/elements/ElementScript.h"
+#include "platform/core/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(DataUrlTest, DecodesBase64)
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.base64);
-        const std::optional<ImageBytes> decoded = DecodeBase64(c.base64);
+        const std::optional<ImageBytes> decoded = platform::Base64Decode(c.base64);
         ASSERT_EQ(decoded.has_value(), c.bytes.has_value());
         if (c.bytes) {
             EXPECT_EQ(*decoded, Bytes(*c.bytes));

@@ -1,0 +1,100 @@
+#include "devtools/cdp/AutomationState.h"
+#include "devtools/cdp/EventHandlers.h"
+#include "devtools/cdp/HandlerSlot.h"
+#include "devtools/cdp/SessionSettings.h"
+#include "devtools/interception/Interception.h"
+#include "devtools/interception/InterceptionEntry.h"
+#include "devtools/page/DevToolsPage.h"
+
+#include <mutex>
+
+namespace korvex::devtools {
+
+namespace {
+
+// Held requests are answered on the pool, each on its own, so that a slow handler holds up only
+// its own request.
+void RegisterDispatcherOnce()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        SetInterceptionDispatcher([](const std::string& eventText, const std::string& sessionId,
+                                     ConnectionId connectionId, ConnectionKey connectionKey) {
+            AutomationState* state = Automation();
+            const auto handle = [=] { HandleInterceptedRequest(eventText, connectionId, connectionKey, sessionId); };
+            if (state == nullptr || !state->pool->Submit(handle))
+                handle();
+        });
+    });
+}
+
+bool IsPattern(const SessionSetting& entry, std::string_view urlPattern, std::string_view resourceType,
+               bool requestStage)
+{
+    return entry.texts[0] == urlPattern && entry.texts[1] == resourceType && entry.flag == requestStage;
+}
+
+// Sends the connection's patterns to the page, then to every child session; the page's reply counts.
+bool SendPatterns(DevToolsPage& page)
+{
+    const bool sent = SendInterceptionPatterns(page.connectionId, page.connectionKey, {}).code == kCallReplied;
+    std::vector<std::string> sessions;
+    page.ListChildSessions(sessions);
+    for (const std::string& sessionId : sessions)
+        SendInterceptionPatterns(page.connectionId, page.connectionKey, sessionId);
+    return sent;
+}
+
+}  // namespace
+
+bool SetInterceptionHandler(DevToolsPage& page, InterceptionHandler handler, std::string tag)
+{
+    if (!page.EnsureConnected())
+        return false;
+    RegisterDispatcherOnce();
+    SetHandlerEntry<InterceptionEntry>(page.connectionKey,
+                                       handler ? std::optional(InterceptionEntry{std::move(handler), std::move(tag)})
+                                               : std::nullopt);
+    return true;
+}
+
+bool AddInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, std::string_view resourceType,
+                            bool requestStage)
+{
+    if (!page.EnsureConnected())
+        return false;
+    RegisterDispatcherOnce();
+    for (const SessionSetting& entry : SessionSettingsOf(page.connectionKey))
+        if (entry.kind == kInterceptionPattern && IsPattern(entry, urlPattern, resourceType, requestStage))
+            return true;
+    // Recorded before it is sent: a child that attaches meanwhile gets it from the replay.
+    SessionSetting pattern;
+    pattern.kind = kInterceptionPattern;
+    pattern.connectionKey = page.connectionKey;
+    pattern.texts[0] = urlPattern;
+    pattern.texts[1] = resourceType;
+    pattern.flag = requestStage;
+    RecordSessionSetting(std::move(pattern));
+    return SendPatterns(page);
+}
+
+bool RemoveInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, std::string_view resourceType,
+                               bool requestStage)
+{
+    if (!page.EnsureConnected())
+        return false;
+    ForgetSessionSettings(page.connectionKey, kInterceptionPattern, [&](const SessionSetting& entry) {
+        return IsPattern(entry, urlPattern, resourceType, requestStage);
+    });
+    return SendPatterns(page);
+}
+
+bool ClearInterceptionPatterns(DevToolsPage& page)
+{
+    if (!page.EnsureConnected())
+        return false;
+    ForgetSessionSettings(page.connectionKey, kInterceptionPattern);
+    return SendPatterns(page);
+}
+
+}  // namespace korvex::devtools
