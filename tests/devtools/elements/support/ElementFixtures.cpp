@@ -1,6 +1,6 @@
 #include "tests/devtools/elements/support/ElementFixtures.h"
 
-#include "devtools/elements/DataUrl.h"
+#include "platform/core/Base64.h"
 #include "tests/devtools/page/support/BrowserTestBed.h"
 #include "tools/sampleservice/ProfilePage.h"
 
@@ -113,7 +113,7 @@ public:
     void SetUp() override
     {
         fixtures = new Fixtures;
-        fixtures->pixel = DecodeBase64(kPixelPngBase64).value_or(ImageBytes{});
+        fixtures->pixel = platform::Base64Decode(kPixelPngBase64).value_or(ImageBytes{});
         fixtures->bed = std::make_unique<BrowserTestBed>(
             [](httplib::Server& routes) { AddRoutes(*fixtures, routes); });
     }
