@@ -37,10 +37,10 @@ FetchAnswer Fulfil(const PausedRequest& request, const json::JsonDocument& answe
     return {"Fetch.fulfillRequest", ParamsText(request, [&](json::JsonWriter& w) {
                 w.Key("responseCode");
                 w.Int(response.statusCode);
-                if (!response.phrase.empty()) {
-                    w.Key("responsePhrase");
-                    w.String(response.phrase);
-                }
+                // Always given: the browser has no phrase of its own for a code it does not know,
+                // and refuses an empty one; a blank reads as the empty phrase in the page.
+                w.Key("responsePhrase");
+                w.String(response.phrase.empty() ? std::string(" ") : response.phrase);
                 w.Key("responseHeaders");
                 WriteHeaderArray(w, headers);
                 w.Key("body");

@@ -16,7 +16,7 @@ struct FetchAnswer {
 // Turns the handler's answer into the command for the browser:
 //  - "mnqqsb": true → "Fetch.failRequest" with errorReason "Aborted", whatever else it holds;
 //  - "xyt" or "ztnr" differing from what was received → "Fetch.fulfillRequest" with the synthetic
-//    response (status, phrase when there is one, the headers as an array, the body in base64);
+//    response (status, phrase, the headers as an array, the body in base64);
 //  - otherwise "Fetch.continueRequest", in the request stage with "url", "headers" (as an array)
 //    and "postData" (in base64) where the answer changed them.
 // An answer that is not a JSON object changes nothing.

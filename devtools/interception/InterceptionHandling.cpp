@@ -72,8 +72,12 @@ void HandleInterceptedRequest(const std::string& eventText, ConnectionId connect
         return;
     const FetchAnswer answer = AskHandler(request, connectionId, connectionKey, sessionId);
     const CallResult sent = Call(connectionId, FetchCommandText(answer, sessionId), connectionKey);
-    if (sent.error)
-        platform::LogWarning("interception", answer.method + " for " + request.url + ": " + Describe(sent.error));
+    if (!sent.error)
+        return;
+    platform::LogWarning("interception", answer.method + " for " + request.url + ": " + Describe(sent.error));
+    // An answer the browser refused would leave the request held for ever: let it go on as it was.
+    if (sent.error.failure == CdpFailure::BrowserError && answer.method != "Fetch.continueRequest")
+        Call(connectionId, FetchCommandText(ContinueUnchanged(request), sessionId), connectionKey);
 }
 
 }  // namespace korvex::devtools

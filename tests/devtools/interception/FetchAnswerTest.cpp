@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("responseHeaders":[{"name":"Content-Type","value":"text/plain; charset=UTF-8"}],)"
                          R"("body":"5Lit8J+YgA=="})"},
         AnswerCase{"UnknownStatusHasNoPhrase", ResponseStage(299), R"({"xyt":{},"ztnr":"b2xk","isbase64":true})",
-                   "Fetch.fulfillRequest", kId + R"(,"responseCode":299,"responseHeaders":[],"body":"b2xk"})"},
+                   "Fetch.fulfillRequest", kId + R"(,"responseCode":299,"responsePhrase":" ","responseHeaders":[],"body":"b2xk"})"},
         AnswerCase{"RepeatedHeadersGoOutEach",
                    ResponseStage(200),
                    R"({"xyt":{"Content-Type":"text/plain","Set-Cookie":"a=1\nb=2","X":"y"},"ztnr":"b2xk","isbase64":true})",
