@@ -2,6 +2,7 @@
 
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/ConnectionRegistry.h"
+#include "devtools/cdp/EarlyCloses.h"
 #include "platform/net/HttpAgent.h"
 #include "platform/net/ThreadPool.h"
 
@@ -29,6 +30,7 @@ struct AutomationState {
     std::int64_t lastCallId = 0;
 
     ConnectionRegistry registry;
+    EarlyCloses earlyCloses;
     // Made before the state is published and kept until it ends: users of a published state need no check.
     std::unique_ptr<platform::ThreadPool> pool;
     std::unique_ptr<platform::HttpAgent> agent;

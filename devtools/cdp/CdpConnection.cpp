@@ -33,6 +33,10 @@ CdpError AwaitUpgrade(AutomationState& state, Connection& connection)
         // The close handler has released a connection that failed, with the step that failed.
         if (connection.IsReleased())
             return connection.ReleaseCause();
+        // Gone from the agent before it was registered here: its cause was kept for us.
+        if (state.agent->GetConnectionExtra(connection.Id()) == 0)
+            return state.earlyCloses.Take(connection.Id())
+                .value_or(CdpError{CdpFailure::TransportClosed, "ended before the upgrade"});
         if (platform::StopRequested())
             return CdpError{CdpFailure::Stopped, "while waiting for the upgrade"};
         if (MillisecondClock() - start > kUpgradeLimitMs)
@@ -76,9 +80,9 @@ ConnectionId OpenConnection(const std::string& host, std::uint16_t port, const s
         return Failed(error, {CdpFailure::NotConnected, "too many open connections"});
     }
 
-    CdpError cause = agent.SendUpgradeRequest(connectionId, path)
-                         ? AwaitUpgrade(*state, *connection)
-                         : CdpError{CdpFailure::TransportClosed, "the upgrade request was refused"};
+    // A refused request means the connection has ended already; the wait then reads why.
+    agent.SendUpgradeRequest(connectionId, path);
+    CdpError cause = AwaitUpgrade(*state, *connection);
     if (!cause)
         return connectionId;
     // Released here, not left to the close handler: the connection may have ended before it was

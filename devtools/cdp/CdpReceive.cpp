@@ -112,12 +112,16 @@ void OnClose(HttpAgent& agent, ConnectionId connectionId, platform::CloseReason 
     AutomationState* state = Automation();
     if (state == nullptr)
         return;
-    if (std::shared_ptr<Connection> connection = state->registry.Remove(connectionId)) {
-        CdpError cause = CloseCause(agent.GetCloseReport(connectionId));
-        if (reason != platform::CloseReason::Requested)
-            platform::LogWarning("cdp", "connection " + std::to_string(connectionId) + " ended: " + Describe(cause));
-        connection->Release(std::move(cause));
+    CdpError cause = CloseCause(agent.GetCloseReport(connectionId));
+    std::shared_ptr<Connection> connection = state->registry.Remove(connectionId);
+    if (!connection) {
+        // Ended before OpenConnection could register it: kept for the opener to read.
+        state->earlyCloses.Remember(connectionId, std::move(cause));
+        return;
     }
+    if (reason != platform::CloseReason::Requested)
+        platform::LogWarning("cdp", "connection " + std::to_string(connectionId) + " ended: " + Describe(cause));
+    connection->Release(std::move(cause));
 }
 
 }  // namespace
