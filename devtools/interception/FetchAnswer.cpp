@@ -2,8 +2,8 @@
 
 #include "devtools/interception/FetchHeaders.h"
 #include "devtools/interception/SyntheticResponse.h"
+#include "devtools/interception/WrittenJson.h"
 #include "json/jsondom/JsonHandles.h"
-#include "json/jsondom/JsonStringBuffer.h"
 #include "json/jsondom/JsonWriter.h"
 #include "platform/core/Base64.h"
 
@@ -16,16 +16,13 @@ namespace {
 // Writes a "params" object that starts with the request's id; `rest` adds the other members.
 std::string ParamsText(const PausedRequest& request, const std::function<void(json::JsonWriter&)>& rest)
 {
-    json::JsonStringBuffer buffer;
-    json::JsonWriter writer;
-    buffer.Create();
-    writer.Create(buffer.GetHandle());
-    writer.StartObject();
-    writer.Key("requestId");
-    writer.String(request.requestId);
-    rest(writer);
-    writer.EndObject();
-    return buffer.GetString();
+    return WrittenJson([&](json::JsonWriter& writer) {
+        writer.StartObject();
+        writer.Key("requestId");
+        writer.String(request.requestId);
+        rest(writer);
+        writer.EndObject();
+    });
 }
 
 FetchAnswer Fulfil(const PausedRequest& request, const json::JsonDocument& answer)
@@ -103,21 +100,18 @@ FetchAnswer ContinueUnchanged(const PausedRequest& request)
 
 std::string FetchCommandText(const FetchAnswer& answer, std::string_view sessionId)
 {
-    json::JsonStringBuffer buffer;
-    json::JsonWriter writer;
-    buffer.Create();
-    writer.Create(buffer.GetHandle());
-    writer.StartObject();
-    writer.Key("method");
-    writer.String(answer.method);
-    if (!sessionId.empty()) {
-        writer.Key("sessionId");
-        writer.String(sessionId);
-    }
-    writer.Key("params");
-    writer.RawValue(answer.params, json::JsonKind::Object);
-    writer.EndObject();
-    return buffer.GetString();
+    return WrittenJson([&](json::JsonWriter& writer) {
+        writer.StartObject();
+        writer.Key("method");
+        writer.String(answer.method);
+        if (!sessionId.empty()) {
+            writer.Key("sessionId");
+            writer.String(sessionId);
+        }
+        writer.Key("params");
+        writer.RawValue(answer.params, json::JsonKind::Object);
+        writer.EndObject();
+    });
 }
 
 }  // namespace korvex::devtools

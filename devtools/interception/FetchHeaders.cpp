@@ -1,6 +1,6 @@
 #include "devtools/interception/FetchHeaders.h"
 
-#include "json/jsondom/JsonStringBuffer.h"
+#include "devtools/interception/WrittenJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,17 +39,14 @@ std::string HeaderArrayToObject(const json::JsonValue& headers)
         else
             found->second.append("\n").append(value);
     }
-    json::JsonStringBuffer buffer;
-    json::JsonWriter writer;
-    buffer.Create();
-    writer.Create(buffer.GetHandle());
-    writer.StartObject();
-    for (const auto& [name, value] : merged) {
-        writer.Key(name);
-        writer.String(value);
-    }
-    writer.EndObject();
-    return buffer.GetString();
+    return WrittenJson([&](json::JsonWriter& writer) {
+        writer.StartObject();
+        for (const auto& [name, value] : merged) {
+            writer.Key(name);
+            writer.String(value);
+        }
+        writer.EndObject();
+    });
 }
 
 void WriteHeaderArray(json::JsonWriter& writer, const json::JsonValue& headers)

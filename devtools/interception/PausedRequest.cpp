@@ -2,8 +2,7 @@
 
 #include "devtools/interception/FetchHeaders.h"
 #include "json/jsondom/JsonHandles.h"
-#include "json/jsondom/JsonStringBuffer.h"
-#include "json/jsondom/JsonWriter.h"
+#include "devtools/interception/WrittenJson.h"
 #include "platform/core/Base64.h"
 
 namespace korvex::devtools {
@@ -60,30 +59,27 @@ PausedRequest ReadPausedRequest(const json::JsonDocument& event)
 
 std::string InterceptionInfo(const PausedRequest& request)
 {
-    json::JsonStringBuffer buffer;
-    json::JsonWriter writer;
-    buffer.Create();
-    writer.Create(buffer.GetHandle());
-    writer.StartObject();
-    WriteObject(writer, "qqt", request.requestHeaders);
-    writer.Key("qqlx");
-    writer.String(request.method);
-    writer.Key("wjlx");
-    writer.String(request.resourceType);
-    if (request.responseStage)
-        WriteObject(writer, "xyt", request.responseHeaders);
-    if (request.method == "POST") {
-        writer.Key("postData");
-        writer.String(request.postData);
-    }
-    if (request.responseStage) {
-        writer.Key("ztnr");
-        writer.String(request.body);
-        writer.Key("isbase64");
-        writer.Bool(request.bodyIsBase64);
-    }
-    writer.EndObject();
-    return buffer.GetString();
+    return WrittenJson([&](json::JsonWriter& writer) {
+        writer.StartObject();
+        WriteObject(writer, "qqt", request.requestHeaders);
+        writer.Key("qqlx");
+        writer.String(request.method);
+        writer.Key("wjlx");
+        writer.String(request.resourceType);
+        if (request.responseStage)
+            WriteObject(writer, "xyt", request.responseHeaders);
+        if (request.method == "POST") {
+            writer.Key("postData");
+            writer.String(request.postData);
+        }
+        if (request.responseStage) {
+            writer.Key("ztnr");
+            writer.String(request.body);
+            writer.Key("isbase64");
+            writer.Bool(request.bodyIsBase64);
+        }
+        writer.EndObject();
+    });
 }
 
 }  // namespace korvex::devtools

@@ -101,6 +101,20 @@ public:
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
 
+// Makes the answer a response of its own: one header (none when `header` is empty) and a text body.
+void AnswerWith(json::JsonDocument& info, const std::string& header, const std::string& value, const std::string& body)
+{
+    auto* allocator = info.GetAllocator();
+    info.RemoveMember("xyt");
+    json::JsonValue headers = info.AddMemberObject("xyt", allocator).FindMember("xyt");
+    if (!header.empty())
+        headers.AddMemberString(header, value, allocator);
+    info.RemoveMember("ztnr");
+    info.AddMemberString("ztnr", body, allocator);
+    info.RemoveMember("isbase64");
+    info.AddMemberBool("isbase64", false, allocator);
+}
+
 // A page target at /page.html for one test, closed at its end.
 class Interception : public ::testing::Test {
 protected:
@@ -228,29 +242,14 @@ TEST_F(Interception, TheResponseStageCanBeAnsweredOrPassedOn)
     std::string multiHeader;
     Handle([&](json::JsonDocument& info, const std::string& url, bool requestStage) {
         EXPECT_FALSE(requestStage);
-        auto* allocator = info.GetAllocator();
-        if (url.find("/status/404") != std::string::npos) {
-            info.RemoveMember("xyt");
-            info.AddMemberObject("xyt", allocator).FindMember("xyt").AddMemberString(
-                "Content-Type", "text/plain; charset=UTF-8", allocator);
-            info.RemoveMember("ztnr");
-            info.AddMemberString("ztnr", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", allocator);
-            info.RemoveMember("isbase64");
-            info.AddMemberBool("isbase64", false, allocator);
-        }
+        if (url.find("/status/404") != std::string::npos)
+            AnswerWith(info, "Content-Type", "text/plain; charset=UTF-8", "\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
         if (url.find("/cookies") != std::string::npos) {
             std::lock_guard guard(lock);
             multiHeader = info.GetValueByPointer("/xyt/X-Multi").GetString();
         }
-        if (url.find("/cookies?changed") != std::string::npos) {
-            info.RemoveMember("xyt");
-            info.AddMemberObject("xyt", allocator).FindMember("xyt").AddMemberString(
-                "Set-Cookie", "third=3; Path=/\nfourth=4; Path=/", allocator);
-            info.RemoveMember("ztnr");
-            info.AddMemberString("ztnr", "changed", allocator);
-            info.RemoveMember("isbase64");
-            info.AddMemberBool("isbase64", false, allocator);
-        }
+        if (url.find("/cookies?changed") != std::string::npos)
+            AnswerWith(info, "Set-Cookie", "third=3; Path=/\nfourth=4; Path=/", "changed");
     });
     EXPECT_EQ(Fetch("/status/404"), "404 Not Found|\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
     EXPECT_EQ(Run("fetch('/binary').then(r=>r.arrayBuffer()).then(b=>{const a=new Uint8Array(b);"
@@ -276,24 +275,14 @@ TEST_F(Interception, TheResponseStageCanBeAnsweredOrPassedOn)
 TEST_F(Interception, AnUnknownStatusKeepsAnEmptyPhrase)
 {
     ASSERT_TRUE(AddInterceptionPattern(page, "*status*", "", false));
-    Handle([](json::JsonDocument& info, const std::string&, bool) {
-        auto* allocator = info.GetAllocator();
-        info.RemoveMember("ztnr");
-        info.AddMemberString("ztnr", "x", allocator);
-        info.RemoveMember("isbase64");
-        info.AddMemberBool("isbase64", false, allocator);
-    });
+    Handle([](json::JsonDocument& info, const std::string&, bool) { AnswerWith(info, "", "", "x"); });
     EXPECT_EQ(Fetch("/status/299"), "299 |x");
 }
 
 TEST_F(Interception, AnAnswerTheBrowserRefusesLetsTheRequestGoOnUnchanged)
 {
     ASSERT_TRUE(AddInterceptionPattern(page, "*text*", "", true));
-    Handle([](json::JsonDocument& info, const std::string&, bool) {
-        auto* allocator = info.GetAllocator();
-        info.AddMemberObject("xyt", allocator).FindMember("xyt").AddMemberString("Bad\nName", "x", allocator);
-        info.AddMemberString("ztnr", "refused", allocator);
-    });
+    Handle([](json::JsonDocument& info, const std::string&, bool) { AnswerWith(info, "Bad\nName", "x", "refused"); });
     EXPECT_EQ(Fetch("/text?n=refused"), "200 OK|original");
 }
 
