@@ -33,12 +33,15 @@ struct CdpEvent {
 void SendEventAnswer(const CdpEvent& event, const std::string& answer, std::string_view method,
                      const std::function<bool(json::JsonDocument&)>& complete = {});
 
-// How a family of operations takes the events it handles: the method, what to do, and optionally
-// whether the connection wants the event at all (an event nobody wants is dropped unparsed).
+// How a family of operations takes the events it handles: the method, what to do, optionally
+// whether the connection wants the event at all (an event nobody wants is dropped unparsed), and
+// whether it must wait its turn behind the connection's earlier events.
 struct EventRoute {
     std::string_view method;
     void (*handle)(const CdpEvent&);
     bool (*wanted)(Connection&) = nullptr;
+    // Handled in arrival order on the connection's queue; false: on a pool thread of its own.
+    bool ordered = true;
 };
 
 // Every route of every family; a method routed twice keeps its first route.

@@ -65,8 +65,13 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
         break;
     case MessageKind::Event:
         if (const EventRoute* route = FindEventRoute(EventMethodFromHead(message));
-            route != nullptr && (route->wanted == nullptr || route->wanted(*connection)))
-            connection->QueueEvent([message = std::move(message)](Connection& owner) { HandleEvent(owner, message); });
+            route != nullptr && (route->wanted == nullptr || route->wanted(*connection))) {
+            auto handle = [message = std::move(message)](Connection& owner) { HandleEvent(owner, message); };
+            if (route->ordered)
+                connection->QueueEvent(std::move(handle));
+            else
+                connection->PostEvent(std::move(handle));
+        }
         break;
     case MessageKind::Dropped:
         break;

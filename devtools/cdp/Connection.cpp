@@ -13,18 +13,34 @@ Connection::Connection(AutomationState& automation, ConnectionId id, std::string
 {
 }
 
+namespace {
+
+// A task that runs `handle` only while the connection lives and is not released; it does not keep
+// a released connection alive.
+std::function<void()> WhileOpen(std::weak_ptr<Connection> weak, std::function<void(Connection&)> handle)
+{
+    return [weak = std::move(weak), handle = std::move(handle)] {
+        std::shared_ptr<Connection> self = weak.lock();
+        if (self && !self->IsReleased())
+            handle(*self);
+    };
+}
+
+}  // namespace
+
 void Connection::QueueEvent(std::function<void(Connection&)> handle)
 {
     // Under the lock that Release takes, so that nothing is posted once Release has returned.
     std::lock_guard guard(releaseLock_);
-    if (released_.load())
-        return;
-    // The queue holds the connection weakly: a released connection is not kept alive by its backlog.
-    events_->Post([weak = weak_from_this(), handle = std::move(handle)] {
-        std::shared_ptr<Connection> self = weak.lock();
-        if (self && !self->IsReleased())
-            handle(*self);
-    });
+    if (!released_.load())
+        events_->Post(WhileOpen(weak_from_this(), std::move(handle)));
+}
+
+void Connection::PostEvent(std::function<void(Connection&)> handle)
+{
+    std::lock_guard guard(releaseLock_);
+    if (!released_.load())
+        automation_.pool->Submit(WhileOpen(weak_from_this(), std::move(handle)));
 }
 
 void Connection::Release(CdpError cause)

@@ -1,5 +1,7 @@
 // Requests the browser holds for interception. They go to the interception dispatcher; without
-// one, a request paused by the Fetch domain is let go on unchanged at once.
+// one, a request paused by the Fetch domain is let go on unchanged at once. Each is handled on a
+// pool thread of its own: a slow handler holds up neither the page's other events nor its other
+// requests.
 #include "devtools/cdp/CdpEvent.h"
 #include "devtools/cdp/CommandWriter.h"
 #include "devtools/cdp/EventHandlers.h"
@@ -29,8 +31,8 @@ void OnRequestIntercepted(const CdpEvent& event)
 }
 
 constexpr EventRoute kRoutes[] = {
-    {"Fetch.requestPaused", OnRequestPaused},
-    {"Network.requestIntercepted", OnRequestIntercepted},
+    {"Fetch.requestPaused", OnRequestPaused, nullptr, false},
+    {"Network.requestIntercepted", OnRequestIntercepted, nullptr, false},
 };
 
 }  // namespace

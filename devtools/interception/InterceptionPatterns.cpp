@@ -1,4 +1,3 @@
-#include "devtools/cdp/AutomationState.h"
 #include "devtools/cdp/EventHandlers.h"
 #include "devtools/cdp/HandlerSlot.h"
 #include "devtools/cdp/SessionSettings.h"
@@ -12,18 +11,13 @@ namespace korvex::devtools {
 
 namespace {
 
-// Held requests are answered on the pool, each on its own, so that a slow handler holds up only
-// its own request.
 void RegisterDispatcherOnce()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
         SetInterceptionDispatcher([](const std::string& eventText, const std::string& sessionId,
                                      ConnectionId connectionId, ConnectionKey connectionKey) {
-            AutomationState* state = Automation();
-            const auto handle = [=] { HandleInterceptedRequest(eventText, connectionId, connectionKey, sessionId); };
-            if (state == nullptr || !state->pool->Submit(handle))
-                handle();
+            HandleInterceptedRequest(eventText, connectionId, connectionKey, sessionId);
         });
     });
 }
