@@ -20,9 +20,10 @@ void InitialiseBrowserFromWindow(MainWindow& window)
 {
     QPushButton* button = window.findChild<QPushButton*>(QStringLiteral("按钮1"));
     button->setEnabled(false);
+    const platform::AppConfig config = platform::LoadAppConfig();
     const int processId =
-        devtools::InitialiseBrowser(window.State().browser, window.ChromePathBox()->text().toStdString(), kDevToolsPort,
-                                    platform::RunDirectory(), platform::LoadAppConfig().extraBrowserArguments);
+        devtools::InitialiseBrowser(window.State().browser, window.ChromePathBox()->text().toStdString(),
+                                    config.devToolsPort, platform::RunDirectory(), config.extraBrowserArguments);
     window.State().browserReady = processId != 0;
     button->setEnabled(true);
 }

@@ -4,12 +4,10 @@ namespace korvex::app {
 
 class MainWindow;
 
-inline constexpr int kDevToolsPort = 9333;
-
 // "获取": the browser found on this machine goes into the path box, also when none was found.
 void FillBrowserPath(MainWindow& window);
 
-// "1 初始化浏览器": starts or attaches to the browser on the DevTools port and waits for its first
+// "1 初始化浏览器": starts or attaches to the browser on the configured DevTools port and waits for its first
 // page; the button is disabled meanwhile and the window stays responsive.
 void InitialiseBrowserFromWindow(MainWindow& window);
 

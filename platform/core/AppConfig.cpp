@@ -3,6 +3,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/SettingsFile.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace korvex::platform {
@@ -23,6 +24,16 @@ std::string Pick(const IniFile& ini, const char* key, const char* environment, c
     return fallback;
 }
 
+// A port number in decimal; the default for anything else.
+int PortOf(const std::string& text)
+{
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+        return kDefaultDevToolsPort;
+    return port;
+}
+
 }  // namespace
 
 AppConfig LoadAppConfig()
@@ -36,6 +47,7 @@ AppConfig LoadAppConfig()
     config.extraBrowserArguments = SplitArguments(Pick(ini, "ExtraBrowserArguments", "KORVEX_BROWSER_ARGS", ""));
     config.logLevel = Pick(ini, "LogLevel", "KORVEX_LOG_LEVEL", kDefaultLogLevel);
     config.protocolTraceFile = Pick(ini, "ProtocolTraceFile", "KORVEX_PROTOCOL_TRACE", "");
+    config.devToolsPort = PortOf(Pick(ini, "DevToolsPort", "KORVEX_DEVTOOLS_PORT", ""));
     return config;
 }
 

@@ -15,10 +15,14 @@ namespace korvex::platform {
 //   ExtraBrowserArguments    KORVEX_BROWSER_ARGS         (none)
 //   LogLevel                 KORVEX_LOG_LEVEL            warning (debug, info, warning or error)
 //   ProtocolTraceFile        KORVEX_PROTOCOL_TRACE       (none: no trace)
+//   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (a value that is no port 1-65535 too)
 //
 // A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
 // that every DevTools frame sent and received is appended to (a relative path is taken from the run
 // directory). The token is a secret: nothing prints, logs or shows it.
+// The port the browser's DevTools listen on, when the settings name none.
+inline constexpr int kDefaultDevToolsPort = 9333;
+
 struct AppConfig {
     std::string serviceBaseAddress;
     std::string appToken;
@@ -26,6 +30,7 @@ struct AppConfig {
     std::vector<std::string> extraBrowserArguments;
     std::string logLevel;
     std::string protocolTraceFile;
+    int devToolsPort = kDefaultDevToolsPort;
 };
 
 inline constexpr const char* kConfigSection = "配置";

@@ -3,6 +3,7 @@
 #include "devtools/launch/ListeningSockets.h"
 #include "devtools/launch/ProcessState.h"
 #include "tests/app/workbook/WorkbookReader.h"
+#include "tests/support/UnusedPort.h"
 #include "tools/sampleservice/SampleData.h"
 
 #include <QLineEdit>
@@ -20,7 +21,8 @@ using korvex::test::Utf8;
 
 namespace {
 
-constexpr int kPort = 9333;
+// A free port of this test run's own: the program's default port may belong to a user's browser.
+const int kPort = korvex::test::UnusedPort();
 
 // Ends the browser listening on the DevTools port, and its whole session.
 void EndBrowser()
@@ -41,13 +43,14 @@ void EndBrowser()
 }  // namespace
 
 // The whole program: window offscreen, the sample data service, and a headless browser started
-// through the "1 初始化浏览器" button on the DevTools port.
+// through the "1 初始化浏览器" button on the test's own DevTools port.
 class CommentCollectionTest : public korvex::test::WorkflowFixture {
 protected:
     static void SetUpTestSuite() { EndBrowser(); }
 
     void SetUp() override
     {
+        setenv("KORVEX_DEVTOOLS_PORT", std::to_string(kPort).c_str(), 1);
         setenv("KORVEX_BROWSER_ARGS",
                "--headless=new --disable-gpu --disable-background-networking --disable-component-update --disable-sync", 1);
         WorkflowFixture::SetUp();
@@ -67,6 +70,7 @@ protected:
         WorkflowFixture::TearDown();
         EndBrowser();
         unsetenv("KORVEX_BROWSER_ARGS");
+        unsetenv("KORVEX_DEVTOOLS_PORT");
     }
 
     // Every profile page is held back for ten minutes: a region lookup then waits until stopped.
