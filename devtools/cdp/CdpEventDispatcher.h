@@ -14,6 +14,10 @@ class Connection;
 // one at a time in arrival order. Unknown events and texts that are not JSON are ignored.
 void HandleEvent(Connection& connection, const std::string& message);
 
+struct EventRoute;
+// The same for an event whose route the receiving side has found already.
+void HandleRoutedEvent(Connection& connection, const EventRoute& route, const std::string& message);
+
 // The same for the open connection with that key, on the calling thread; nothing when there is none.
 void DispatchEvent(const std::string& message, ConnectionId connectionId, ConnectionKey connectionKey);
 // "Runtime.consoleAPICalled", handled like any other event. Not parsed at all when the connection

@@ -56,7 +56,8 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
 
     // Replies are matched here, on the connection they came on: finding the waiting call needs no
     // parsing, and an event handler that waits for a reply of its own is never held up by its queue.
-    switch (ClassifyMessage(message)) {
+    const EventRoute* route = nullptr;
+    switch (ClassifyMessage(message, &route)) {
     case MessageKind::Reply:
         HandOverReply(*connection, ReplyIdFromHead(message), std::move(message));
         break;
@@ -64,9 +65,10 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
         HandOverReply(*connection, ErrorReplyId(message), std::move(message));
         break;
     case MessageKind::Event:
-        if (const EventRoute* route = FindEventRoute(EventMethodFromHead(message));
-            route != nullptr && (route->wanted == nullptr || route->wanted(*connection))) {
-            auto handle = [message = std::move(message)](Connection& owner) { HandleEvent(owner, message); };
+        if (route->wanted == nullptr || route->wanted(*connection)) {
+            auto handle = [route, message = std::move(message)](Connection& owner) {
+                HandleRoutedEvent(owner, *route, message);
+            };
             if (route->ordered)
                 connection->QueueEvent(std::move(handle));
             else

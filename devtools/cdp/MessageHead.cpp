@@ -6,13 +6,16 @@
 
 namespace korvex::devtools {
 
-MessageKind ClassifyMessage(std::string_view message)
+MessageKind ClassifyMessage(std::string_view message, const EventRoute** route)
 {
     const std::string_view head = message.substr(0, kMessageHeadBytes);
     if (head.starts_with("{\"id\":"))
         return MessageKind::Reply;
-    if (FindEventRoute(EventMethodFromHead(message)) != nullptr)
+    if (const EventRoute* found = FindEventRoute(EventMethodFromHead(message))) {
+        if (route != nullptr)
+            *route = found;
         return MessageKind::Event;
+    }
     if (head.starts_with("{\"error\":{"))
         return MessageKind::ErrorReply;
     return MessageKind::Dropped;

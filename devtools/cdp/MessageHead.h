@@ -17,7 +17,10 @@ enum class MessageKind {
 
 inline constexpr std::size_t kMessageHeadBytes = 55;
 
-MessageKind ClassifyMessage(std::string_view message);
+struct EventRoute;
+
+// The kind of the message; for an event, `route` (when given) gets the route that handles it.
+MessageKind ClassifyMessage(std::string_view message, const EventRoute** route = nullptr);
 
 // The method an event names in its head: the text between "method":" and the next quote, both in
 // the first kMessageHeadBytes bytes; empty when there is none.
