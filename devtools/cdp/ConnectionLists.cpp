@@ -211,13 +211,6 @@ void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessi
     });
 }
 
-void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId)
-{
-    WithLists(connectionKey, [&](FrameLists& lists) {
-        std::erase_if(lists.breakpoints, [&](const Breakpoint& b) { return b.breakpointId == breakpointId; });
-    });
-}
-
 void RecordChildSession(ConnectionKey connectionKey, ChildSession session)
 {
     WithLists(connectionKey, [&](FrameLists& lists) {

@@ -88,8 +88,6 @@ std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::strin
 std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey);
 // Removes the first breakpoint made for that session.
 void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId);
-// Removes the breakpoints with that id, in every session.
-void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId);
 
 // Child sessions in the order they attached; attaching again under the same session id replaces.
 void RecordChildSession(ConnectionKey connectionKey, ChildSession session);

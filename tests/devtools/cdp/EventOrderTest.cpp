@@ -5,11 +5,13 @@
 #include "devtools/cdp/Connection.h"
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/cdp/EventHandlers.h"
+#include "devtools/cdp/EventQueue.h"
 #include "tests/devtools/cdp/EventTestSupport.h"
 
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 using namespace korvex::devtools;
 using namespace korvex::devtools::testing;
@@ -95,6 +97,25 @@ TEST_F(EventOrder, AnotherConnectionGoesOnWhileOneHandlesALongEvent)
     EXPECT_TRUE(ExecutionContextsOf(first).empty()) << "queued behind the long event";
     gate.open.set_value();
     EXPECT_TRUE(WaitUntil([&] { return ExecutionContextsOf(first).size() == 1u; }));
+}
+
+TEST_F(EventOrder, AHandlerThatThrowsIsCountedAndTheQueueGoesOn)
+{
+    const std::uint64_t failedBefore = EventQueue::FailedTaskCount();
+    std::atomic<int> handled{0};
+    SetConsoleHandler(
+        first,
+        [&](const std::string&, const std::string&, double, std::int64_t, const std::string& text, bool,
+            const std::string&) {
+            ++handled;
+            if (text == "throw")
+                throw std::runtime_error("handler");
+        },
+        "t");
+    browser.SendText(1, ConsoleEvent("throw"));
+    browser.SendText(1, ConsoleEvent("after"));
+    EXPECT_TRUE(WaitUntil([&] { return handled.load() == 2; }));
+    EXPECT_EQ(EventQueue::FailedTaskCount(), failedBefore + 1);
 }
 
 TEST_F(EventOrder, AnEventQueuedWhenItsConnectionIsReleasedFindsNothingToWriteInto)
