@@ -108,19 +108,31 @@ class ListeningSocketFamilies : public ::testing::TestWithParam<int> {};
 
 TEST_P(ListeningSocketFamilies, ListenerMakesThePortBusyAndNamesThisProcess)
 {
-    Socket listener(Listen(GetParam()));
-    if (listener.Fd() < 0 && GetParam() == AF_INET6)
-        GTEST_SKIP() << "no IPv6 loopback here";
-    ASSERT_GE(listener.Fd(), 0);
-    const int port = LocalPort(listener.Fd());
-    ASSERT_GT(port, 0);
+    // The same port number in the other family is another port to the system: a test running beside
+    // this one may listen there. Such a port is passed over for a fresh one.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Socket listener(Listen(GetParam()));
+        if (listener.Fd() < 0 && GetParam() == AF_INET6)
+            GTEST_SKIP() << "no IPv6 loopback here";
+        ASSERT_GE(listener.Fd(), 0);
+        const int port = LocalPort(listener.Fd());
+        ASSERT_GT(port, 0);
 
-    EXPECT_FALSE(IsPortFree(port));
-    EXPECT_EQ(GetListeningProcessId(port), getpid());
+        const pid_t listening = GetListeningProcessId(port);
+        if (listening != getpid() && listening != 0)
+            continue;
+        EXPECT_FALSE(IsPortFree(port));
+        EXPECT_EQ(listening, getpid());
 
-    listener.Close();
-    EXPECT_TRUE(IsPortFree(port));
-    EXPECT_EQ(GetListeningProcessId(port), 0);
+        listener.Close();
+        const pid_t owner = GetListeningProcessId(port);
+        if (owner != 0 && owner != getpid())
+            continue;
+        EXPECT_TRUE(IsPortFree(port));
+        EXPECT_EQ(owner, 0);
+        return;
+    }
+    FAIL() << "every port tried was taken by another process";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ListeningSocketFamilies, ::testing::Values(AF_INET, AF_INET6),
