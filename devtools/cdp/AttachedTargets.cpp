@@ -53,8 +53,12 @@ void PrepareAttachedSession(ConnectionId connectionId, ConnectionKey connectionK
                              Enable(connectionId, connectionKey, sessionId, "Runtime.enable") &&
                              (DebuggerOff() || Enable(connectionId, connectionKey, sessionId, "Debugger.enable")) &&
                              AutoAttachChildren(connectionId, connectionKey, sessionId);
-        if (enabled)
-            ReplaySessionSettings(connectionId, connectionKey, sessionId, targetId);
+        {
+            const SettingsApplicationLock applying(connectionKey);
+            if (enabled)
+                ReplaySessionSettings(connectionId, connectionKey, sessionId, targetId);
+            MarkChildSessionPrepared(connectionKey, sessionId);
+        }
         // Let the child run even when it could not be prepared: a frame left waiting for the
         // debugger keeps its whole page from ever finishing its load.
         CommandWriter run("Runtime.runIfWaitingForDebugger", sessionId);

@@ -211,6 +211,13 @@ void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessi
     });
 }
 
+void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId)
+{
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        std::erase_if(lists.breakpoints, [&](const Breakpoint& b) { return b.breakpointId == breakpointId; });
+    });
+}
+
 void RecordChildSession(ConnectionKey connectionKey, ChildSession session)
 {
     WithLists(connectionKey, [&](FrameLists& lists) {
@@ -221,6 +228,15 @@ void RecordChildSession(ConnectionKey connectionKey, ChildSession session)
             *found = std::move(session);
         else
             sessions.push_back(std::move(session));
+    });
+}
+
+void MarkChildSessionPrepared(ConnectionKey connectionKey, std::string_view sessionId)
+{
+    WithLists(connectionKey, [&](FrameLists& lists) {
+        for (ChildSession& child : lists.childSessions)
+            if (child.sessionId == sessionId)
+                child.prepared = true;
     });
 }
 
@@ -248,6 +264,15 @@ std::string ForgetChildTarget(ConnectionKey connectionKey, std::string_view targ
 std::vector<ChildSession> ChildSessionsOf(ConnectionKey connectionKey)
 {
     return WithLists(connectionKey, [](FrameLists& lists) { return lists.childSessions; });
+}
+
+std::vector<ChildSession> PreparedChildSessions(ConnectionKey connectionKey)
+{
+    std::vector<ChildSession> children = ChildSessionsOf(connectionKey);
+    std::erase_if(children, [](const ChildSession& child) {
+        return !child.prepared || child.sessionId.empty() || (child.type != "page" && child.type != "iframe");
+    });
+    return children;
 }
 
 }  // namespace korvex::devtools

@@ -59,6 +59,9 @@ struct ChildSession {
     std::string sessionId;
     std::string targetId;
     std::string type;
+    // Set once the child had the connection's recorded settings replayed (or could not be
+    // prepared); from then on page-wide operations send to it themselves.
+    bool prepared = false;
 };
 
 // A frame keeps only its latest context: the connection's entry for that frame id is replaced,
@@ -88,12 +91,17 @@ std::optional<Breakpoint> FindBreakpoint(ConnectionKey connectionKey, std::strin
 std::vector<Breakpoint> BreakpointsOf(ConnectionKey connectionKey);
 // Removes the first breakpoint made for that session.
 void ForgetSessionBreakpoint(ConnectionKey connectionKey, std::string_view sessionId);
+// Removes the breakpoint from every session that has it.
+void ForgetBreakpoint(ConnectionKey connectionKey, std::string_view breakpointId);
 
 // Child sessions in the order they attached; attaching again under the same session id replaces.
 void RecordChildSession(ConnectionKey connectionKey, ChildSession session);
+void MarkChildSessionPrepared(ConnectionKey connectionKey, std::string_view sessionId);
 void ForgetChildSession(ConnectionKey connectionKey, std::string_view sessionId);
 // The session of a destroyed target, taken out of the list; empty when it had none.
 std::string ForgetChildTarget(ConnectionKey connectionKey, std::string_view targetId);
 std::vector<ChildSession> ChildSessionsOf(ConnectionKey connectionKey);
+// The page and frame children that are prepared, the ones page-wide operations send to.
+std::vector<ChildSession> PreparedChildSessions(ConnectionKey connectionKey);
 
 }  // namespace korvex::devtools

@@ -4,6 +4,7 @@
 #include "devtools/cdp/Connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace korvex::devtools {
@@ -14,7 +15,11 @@ namespace {
 struct SettingsList {
     std::mutex lock;
     std::vector<SessionSetting> entries;
-    std::int64_t lastSequence = 0;
+};
+
+// Held by the page-wide operations and the preparing of children (SettingsApplicationLock).
+struct SettingsApplication {
+    std::mutex lock;
 };
 
 bool SameEntry(const SessionSetting& a, const SessionSetting& b)
@@ -25,7 +30,8 @@ bool SameEntry(const SessionSetting& a, const SessionSetting& b)
         return true;
     switch (a.kind) {
     case kNewDocumentScript:
-        return !a.identifier.empty() && a.identifier == b.identifier && a.sessionId == b.sessionId;
+        // One copy of a script per session.
+        return a.sequence != 0 && a.sequence == b.sequence && a.sessionId == b.sessionId;
     case kInterceptionPattern:
         return a.texts[0] == b.texts[0] && a.texts[1] == b.texts[1] && a.flag == b.flag;
     case kBreakpointByUrl:
@@ -49,14 +55,14 @@ void WithSettings(ConnectionKey connectionKey, Use use)
 
 bool IsSingleValueKind(int kind)
 {
-    return (kind >= kCpuThrottling && kind <= kTouchEventsForMouse) || kind == kFileChooserInterception;
+    return (kind >= kCpuThrottling && kind <= kMobile) || kind == kFileChooserInterception;
 }
 
 void RecordSessionSetting(SessionSetting setting)
 {
     WithSettings(setting.connectionKey, [&](SettingsList& list) {
         if (setting.kind == kNewDocumentScript && setting.sequence == 0)
-            setting.sequence = ++list.lastSequence;
+            setting.sequence = NextScriptSequence();
         auto found = std::find_if(list.entries.begin(), list.entries.end(),
                                   [&](const SessionSetting& entry) { return SameEntry(entry, setting); });
         if (found != list.entries.end())
@@ -64,6 +70,12 @@ void RecordSessionSetting(SessionSetting setting)
         else
             list.entries.push_back(std::move(setting));
     });
+}
+
+std::int64_t NextScriptSequence()
+{
+    static std::atomic<std::int64_t> last{0};
+    return ++last;
 }
 
 void ForgetSessionSettings(ConnectionKey connectionKey, int kind)
@@ -92,6 +104,12 @@ void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId)
         return;
     ForgetSessionSettings(connectionKey, kNewDocumentScript,
                           [&](const SessionSetting& s) { return s.targetId == targetId; });
+}
+
+SettingsApplicationLock::SettingsApplicationLock(ConnectionKey connectionKey) : connection_(ConnectionOf(connectionKey))
+{
+    if (connection_)
+        lock_ = std::unique_lock(connection_->State<SettingsApplication>().lock);
 }
 
 }  // namespace korvex::devtools

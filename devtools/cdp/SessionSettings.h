@@ -1,15 +1,20 @@
 #pragma once
 
 #include "devtools/cdp/CdpConnection.h"
+#include "devtools/cdp/ConnectionLists.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvex::devtools {
+
+class Connection;
 
 // Page-wide settings that page operations applied to a page and recorded, so that a child session
 // attached later gets them too.
@@ -23,8 +28,9 @@ enum SettingKind : int {
     kDeviceMetrics = 7,            // see MetricsNumber and kShortMetricsForm
     kDeviceOrientation = 8,        // numbers: alpha, beta, gamma
     kTouchEventsForMouse = 9,      // flag: enabled; texts[0] configuration
-    kNotReplayed = 10,
-    kBreakpointByUrl = 11,         // texts: url or regex, condition, label; flag: regex; numbers: line, column
+    kMobile = 10,                  // flag: mobile; recorded, never replayed
+    kBreakpointByUrl = 11,         // texts: url or regex, condition, label; flag: regex; numbers: line, column;
+                                   // breakpointId: the page's
     kFileChooserInterception = 12, // flag: enabled
 };
 
@@ -64,8 +70,8 @@ struct SessionSetting {
     std::vector<double> numbers;
     ConnectionKey connectionKey = 0;
     // New-document scripts only: the session and target they were made for (empty for the page
-    // itself), the identifier the browser returned, and the order in which the page's scripts were
-    // added (given when recorded; a child's copy keeps the number of the page's script).
+    // itself), the identifier the browser returned, and the process-wide number of the page's
+    // script (given when recorded; a child's copy keeps the number of the page's script).
     std::string sessionId;
     std::string targetId;
     std::string identifier;
@@ -82,10 +88,12 @@ struct SessionSetting {
 bool IsSingleValueKind(int kind);
 
 // Records a setting of the connection named by its connectionKey. A single-value kind replaces the
-// connection's entry of that kind; a list kind replaces its equal entry (same script identifier and
-// session, same pattern, same breakpoint id) or appends. Record before sending the setting to the
-// page: a child that attaches in between then gets it from the replay.
+// connection's entry of that kind; a list kind replaces its equal entry (the same script's copy for the
+// same session, same pattern, same breakpoint id) or appends. A new-document script recorded without a
+// sequence number gets the next one.
 void RecordSessionSetting(SessionSetting setting);
+// The next number of the process-wide sequence of new-document scripts; numbers are never reused.
+std::int64_t NextScriptSequence();
 // Removes every entry of the kind, or those of the kind for which `matches` holds.
 void ForgetSessionSettings(ConnectionKey connectionKey, int kind);
 void ForgetSessionSettings(ConnectionKey connectionKey, int kind, const std::function<bool(const SessionSetting&)>& matches);
@@ -93,6 +101,12 @@ void ForgetSessionSettings(ConnectionKey connectionKey, int kind, const std::fun
 std::vector<SessionSetting> SessionSettingsOf(ConnectionKey connectionKey);
 // Removes the new-document scripts of the connection that were made for that target.
 void ForgetTargetScripts(ConnectionKey connectionKey, std::string_view targetId);
+
+// The entry that records a page script made again for child session `sessionId` of `targetId`.
+SessionSetting ChildScriptCopy(const SessionSetting& pageScript, const std::string& sessionId,
+                               const std::string& targetId, std::string identifier);
+// The breakpoint list entry of a kind 11 setting that session `sessionId` accepted.
+Breakpoint BreakpointOf(const SessionSetting& entry, std::string breakpointId, const std::string& sessionId);
 
 // Applies the connection's recorded settings to child session `sessionId` (of target `targetId`),
 // kind by kind in the order 1 to 9, 11, 12, each with Call. A kind that fails does not stop the next;
@@ -104,5 +118,21 @@ void ReplaySessionSettings(ConnectionId connectionId, ConnectionKey connectionKe
 // `sessionId` (empty: the page itself): "Fetch.enable" with them, or "Fetch.disable" when there are
 // none. The page's pattern operations and the replay both send them this way.
 CallResult SendInterceptionPatterns(ConnectionId connectionId, ConnectionKey connectionKey, const std::string& sessionId);
+
+// Serialises a connection's page-wide operations with the replay to its newly attached children.
+// An operation holds it from recording its setting until every prepared child has it; the preparing
+// of a child holds it from reading the settings until the child is marked prepared. So each child
+// gets each setting exactly once: from the replay, or from the operation, never both or neither.
+// Holding it for a key without a connection holds nothing.
+class SettingsApplicationLock {
+public:
+    explicit SettingsApplicationLock(ConnectionKey connectionKey);
+    SettingsApplicationLock(const SettingsApplicationLock&) = delete;
+    SettingsApplicationLock& operator=(const SettingsApplicationLock&) = delete;
+
+private:
+    std::shared_ptr<Connection> connection_;
+    std::unique_lock<std::mutex> lock_;
+};
 
 }  // namespace korvex::devtools

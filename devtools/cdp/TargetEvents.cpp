@@ -11,7 +11,8 @@ void OnAttachedToTarget(const CdpEvent& event)
 {
     ChildSession child{event.Text("/params/sessionId"), event.Text("/params/targetInfo/targetId"),
                        event.Text("/params/targetInfo/type")};
-    // Listed before it is prepared: a page-wide setting applied meanwhile reaches it either way.
+    // Listed at once (frames and contexts name it); page-wide operations send to it only once it
+    // is prepared, since until then the replay of the recorded settings brings them.
     RecordChildSession(event.Key(), child);
     PrepareAttachedSession(event.Id(), event.Key(), child.sessionId, child.targetId, child.type);
 }

@@ -4,6 +4,9 @@
 #include "devtools/interception/Interception.h"
 #include "devtools/interception/InterceptionEntry.h"
 #include "devtools/page/DevToolsPage.h"
+#include "devtools/page/PageWide.h"
+
+#include <functional>
 
 #include <mutex>
 
@@ -28,15 +31,15 @@ bool IsPattern(const SessionSetting& entry, std::string_view urlPattern, std::st
     return entry.texts[0] == urlPattern && entry.texts[1] == resourceType && entry.flag == requestStage;
 }
 
-// Sends the connection's patterns to the page, then to every child session; the page's reply counts.
-bool SendPatterns(DevToolsPage& page)
+// Changes the connection's pattern list, then sends the whole list page-wide; the page's reply counts.
+bool SendPatterns(DevToolsPage& page, const std::function<void()>& changeList)
 {
-    const bool sent = SendInterceptionPatterns(page.connectionId, page.connectionKey, {}).code == kCallReplied;
-    std::vector<std::string> sessions;
-    page.ListChildSessions(sessions);
-    for (const std::string& sessionId : sessions)
-        SendInterceptionPatterns(page.connectionId, page.connectionKey, sessionId);
-    return sent;
+    const SessionSender send = [&page](const std::string& sessionId) {
+        return SendInterceptionPatterns(page.connectionId, page.connectionKey, sessionId);
+    };
+    PageWideSteps steps;
+    steps.beforeSending = changeList;
+    return SendPageWide(page, send, steps);
 }
 
 }  // namespace
@@ -61,15 +64,13 @@ bool AddInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, std
     for (const SessionSetting& entry : SessionSettingsOf(page.connectionKey))
         if (entry.kind == kInterceptionPattern && IsPattern(entry, urlPattern, resourceType, requestStage))
             return true;
-    // Recorded before it is sent: a child that attaches meanwhile gets it from the replay.
     SessionSetting pattern;
     pattern.kind = kInterceptionPattern;
     pattern.connectionKey = page.connectionKey;
     pattern.texts[0] = urlPattern;
     pattern.texts[1] = resourceType;
     pattern.flag = requestStage;
-    RecordSessionSetting(std::move(pattern));
-    return SendPatterns(page);
+    return SendPatterns(page, [&pattern] { RecordSessionSetting(pattern); });
 }
 
 bool RemoveInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, std::string_view resourceType,
@@ -77,18 +78,18 @@ bool RemoveInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, 
 {
     if (!page.EnsureConnected())
         return false;
-    ForgetSessionSettings(page.connectionKey, kInterceptionPattern, [&](const SessionSetting& entry) {
-        return IsPattern(entry, urlPattern, resourceType, requestStage);
+    return SendPatterns(page, [&] {
+        ForgetSessionSettings(page.connectionKey, kInterceptionPattern, [&](const SessionSetting& entry) {
+            return IsPattern(entry, urlPattern, resourceType, requestStage);
+        });
     });
-    return SendPatterns(page);
 }
 
 bool ClearInterceptionPatterns(DevToolsPage& page)
 {
     if (!page.EnsureConnected())
         return false;
-    ForgetSessionSettings(page.connectionKey, kInterceptionPattern);
-    return SendPatterns(page);
+    return SendPatterns(page, [&page] { ForgetSessionSettings(page.connectionKey, kInterceptionPattern); });
 }
 
 }  // namespace korvex::devtools

@@ -130,11 +130,10 @@ FrameRecord DevToolsPage::GetMainFrame()
 int DevToolsPage::ListChildSessions(std::vector<std::string>& sessionIds) const
 {
     sessionIds.clear();
-    // Every attached page or frame session, also one still paused before it runs: a page-wide
-    // setting applied now must reach it too.
-    for (const ChildSession& child : ChildSessionsOf(connectionKey))
-        if ((child.type == "page" || child.type == "iframe") && !child.sessionId.empty())
-            sessionIds.push_back(child.sessionId);
+    // Every prepared page or frame session (also one still paused before it runs). A child not yet
+    // prepared gets the recorded settings from their replay, which page-wide operations wait for.
+    for (const ChildSession& child : PreparedChildSessions(connectionKey))
+        sessionIds.push_back(child.sessionId);
     return static_cast<int>(sessionIds.size());
 }
 

@@ -130,8 +130,8 @@ TEST_F(EventAnswers, SingleValueSettingsReplaceAndListSettingsAccumulate)
     EXPECT_EQ(settings[1].texts[0], "*.js");
     EXPECT_EQ(settings[2].texts[0], "*.css");
     EXPECT_EQ(settings[3].texts[0], "moved.js") << "the same breakpoint id replaces";
-    EXPECT_EQ(settings[4].sequence, 1);
-    EXPECT_EQ(settings[5].sequence, 2);
+    EXPECT_GT(settings[4].sequence, 0);
+    EXPECT_EQ(settings[5].sequence, settings[4].sequence + 1) << "script numbers follow the process-wide sequence";
 
     ForgetSessionSettings(key, kInterceptionPattern, [](const SessionSetting& s) { return s.texts[0] == "*.js"; });
     ForgetSessionSettings(key, kGeolocation);

@@ -37,4 +37,23 @@ inline std::vector<std::string> Methods(const std::vector<std::string>& commands
     return methods;
 }
 
+// The "params" of the first command with that method, as compact JSON.
+inline std::string ParamsOf(const std::vector<std::string>& commands, const std::string& method)
+{
+    for (const auto& command : commands) {
+        if (FakeBrowser::MethodOf(command) != method)
+            continue;
+        const std::size_t start = command.find("\"params\":");
+        if (start == std::string::npos)
+            return "(no params)";
+        int depth = 0;
+        for (std::size_t i = start + 9; i < command.size(); ++i) {
+            depth += command[i] == '{' ? 1 : command[i] == '}' ? -1 : 0;
+            if (depth == 0)
+                return command.substr(start + 9, i - start - 8);
+        }
+    }
+    return "(not sent)";
+}
+
 }  // namespace korvex::devtools::testing

@@ -23,25 +23,6 @@ SessionSetting Setting(int kind, ConnectionKey key, std::vector<std::string> tex
     return setting;
 }
 
-// The "params" of the first command with that method, as compact JSON.
-std::string ParamsOf(const std::vector<std::string>& commands, const std::string& method)
-{
-    for (const auto& command : commands) {
-        if (FakeBrowser::MethodOf(command) != method)
-            continue;
-        const std::size_t start = command.find("\"params\":");
-        if (start == std::string::npos)
-            return "(no params)";
-        int depth = 0;
-        for (std::size_t i = start + 9; i < command.size(); ++i) {
-            depth += command[i] == '{' ? 1 : command[i] == '}' ? -1 : 0;
-            if (depth == 0)
-                return command.substr(start + 9, i - start - 8);
-        }
-    }
-    return "(not sent)";
-}
-
 class SettingsReplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,7 +61,7 @@ TEST_F(SettingsReplay, EveryKindIsReplayedInKindOrderToTheChildSession)
     RecordSessionSetting(Setting(kDeviceMetrics, key, {std::string(kShortMetricsForm)}, {800, 600, 0, 1280}, true));
     RecordSessionSetting(Setting(kUserAgent, key, {"UA/1", "", "Linux"}));
     RecordSessionSetting(Setting(kNewDocumentScript, key, {"window.a=1"}));
-    RecordSessionSetting(Setting(kNotReplayed, key));
+    RecordSessionSetting(Setting(kMobile, key));
     RecordSessionSetting(Setting(kBreakpointByUrl, key, {"app\\.js", "x>1", "label"}, {12, 3}, true));
     RecordSessionSetting(Setting(kTouchEmulation, key, {}, {kLeftOutCount}, true));
     RecordSessionSetting(Setting(kInterceptionPattern, key, {"*.js", "Script"}, {}, true));
