@@ -5,10 +5,10 @@
 
 namespace korvex::devtools::testing {
 
-BrowserTestBed::BrowserTestBed(const std::function<void(httplib::Server&)>& addRoutes)
+BrowserTestBed::BrowserTestBed(const std::function<void(httplib::Server&)>& addRoutes, Debugger debugger)
 {
     AutomationSettings settings;
-    settings.debuggerOff = true;
+    settings.debuggerOff = debugger == Debugger::Off;
     settings.poolThreads = 8;
     settings.agentWorkers = 4;
     InitAutomation(settings);

@@ -14,8 +14,11 @@ namespace korvex::devtools::testing {
 // it, a local server with the binary's fixture pages, and a headless Chromium.
 class BrowserTestBed {
 public:
-    // Starts the automation layer, adds the fixture routes, then starts the server and the browser.
-    explicit BrowserTestBed(const std::function<void(httplib::Server&)>& addRoutes);
+    enum class Debugger { Off, On };
+
+    // Starts the automation layer (with the debugger off, as the program starts it, unless a test of
+    // breakpoints needs it), adds the fixture routes, then starts the server and the browser.
+    explicit BrowserTestBed(const std::function<void(httplib::Server&)>& addRoutes, Debugger debugger = Debugger::Off);
 
     bool Ready() const;
     int DevToolsPort() const;
