@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -235,6 +236,7 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -267,10 +269,18 @@ TEST(Downloads, AllowedGoIntoTheFolderAndDeniedNowhere)
         << "the partial file is renamed once complete";
     EXPECT_EQ(ContentOf(allowed.Path() / "dl.bin"), "downloaded bytes");
 
-    ASSERT_TRUE(SetDownloadBehavior(page, DownloadBehavior::Deny));
+    // A folder that does not exist yet: the browser accepts it and makes it.
+    const std::filesystem::path fresh = allowed.Path() / "not" / "yet";
+    ASSERT_TRUE(SetDownloadBehavior(page, DownloadBehavior::Allow, fresh.string()));
     page.Navigate(url);
     ASSERT_TRUE(calls.WaitForCount(2));
-    EXPECT_EQ(FilesIn(allowed.Path()), std::vector<std::string>{"dl.bin"});
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh) && FilesIn(fresh) == std::vector<std::string>{"dl.bin"}; }));
+
+    ASSERT_TRUE(SetDownloadBehavior(page, DownloadBehavior::Deny));
+    page.Navigate(url);
+    ASSERT_TRUE(calls.WaitForCount(3));
+    EXPECT_EQ(FilesIn(allowed.Path()), (std::vector<std::string>{"dl.bin", "not"}));
+    EXPECT_EQ(FilesIn(fresh), std::vector<std::string>{"dl.bin"});
 }
 
 }  // namespace
