@@ -34,7 +34,8 @@ public:
     FrameList frames;        // stored by the last GetFrameList
     std::string hostPort;    // "<host>:<port>" of the DevTools endpoint
     bool useXPath = false;   // element operations take XPath expressions instead of CSS selectors
-    std::vector<std::string> newDocumentScripts;
+    std::vector<std::string> newDocumentScripts;  // texts AddScriptOnNewDocument returned, until removed
+    std::string webSocketHookId;                   // the WebSocket hook's script text; empty: not installed
 
     // Attaching and the connection (DevToolsPageConnection.cpp).
     void AttachByWebSocketUrl(const std::string& webSocketUrl);

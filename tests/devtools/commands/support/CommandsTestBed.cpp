@@ -1,8 +1,5 @@
 #include "tests/devtools/commands/support/CommandsTestBed.h"
 
-#include "devtools/cdp/ConnectionLists.h"
-#include "tests/devtools/support/WaitUntil.h"
-
 #include <gtest/gtest.h>
 
 namespace korvex::devtools::testing {
@@ -63,61 +60,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new Environ
 BrowserTestBed& CommandsBed()
 {
     return *bed;
-}
-
-Tab::Tab()
-{
-    if (bed != nullptr && bed->Ready())
-        id_ = bed->Browser().NewTarget("about:blank", page_);
-    if (Opened() && !page_.EnsureConnected())
-        id_.clear();
-}
-
-Tab::~Tab()
-{
-    if (id_.empty())
-        return;
-    page_.Disconnect();
-    CloseTargetAndWait(bed->Browser(), id_);
-}
-
-bool Tab::Load(const std::string& path)
-{
-    const std::string url = bed->Url(path);
-    if (!page_.Navigate(url))
-        return false;
-    if (!WaitUntil([&] { return Text("document.readyState + ' ' + location.href") == "complete " + url; }))
-        return false;
-    if (path.rfind("/frames.html", 0) != 0)
-        return true;
-    return WaitUntil([&] {
-        const std::string context = FrameContext();
-        return !context.empty() && Text("document.readyState", context) == "complete";
-    });
-}
-
-std::string Tab::FrameContext()
-{
-    FrameList list;
-    page_.GetFrameList(list);
-    for (const FrameRecord& frame : list)
-        if (frame.url.find("localhost") != std::string::npos && !KeySessionPart(frame.contextKey).empty())
-            return frame.contextKey;
-    return {};
-}
-
-std::string Tab::Text(const std::string& expression, const std::string& context)
-{
-    EvaluationResult result;
-    if (!page_.Evaluate("Promise.resolve((" + expression + ")).then(String)", context, &result) || result.exceptionThrown)
-        return "(failed)";
-    return result.stringValue;
-}
-
-bool Tab::GrantSensorPermissions()
-{
-    return page_.RunLiteral(R"({"method":"Browser.grantPermissions","params":{"permissions":["geolocation","sensors"]}})")
-               .code == kCallReplied;
 }
 
 }  // namespace korvex::devtools::testing

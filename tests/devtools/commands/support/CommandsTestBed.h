@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/page/DevToolsPage.h"
+#include "tests/devtools/page/support/BrowserTab.h"
 #include "tests/devtools/page/support/BrowserTestBed.h"
 
 #include <string>
@@ -18,32 +19,10 @@ namespace korvex::devtools::testing {
 //   /download.bin  an attachment named dl.bin
 BrowserTestBed& CommandsBed();
 
-// A tab opened at about:blank for one test and closed at its end.
-class Tab {
+// A tab of the command-family tests' browser (BrowserTab.h).
+class Tab : public BrowserTab {
 public:
-    Tab();
-    ~Tab();
-    Tab(const Tab&) = delete;
-    Tab& operator=(const Tab&) = delete;
-
-    bool Opened() const { return !id_.empty(); }
-    const std::string& Id() const { return id_; }
-    DevToolsPage& Page() { return page_; }
-
-    // Navigates to the fixture `path` and waits (generously bounded) until its document is complete
-    // and, for /frames.html, the cross-site frame's document too.
-    bool Load(const std::string& path);
-    // The context key of the cross-site frame's document, empty when there is none.
-    std::string FrameContext();
-    // The expression's value (a promise's once it settles) as text in the context (the page's own
-    // when empty); "(failed)" when the evaluation failed or threw.
-    std::string Text(const std::string& expression, const std::string& context = {});
-    // Gives the documents the permissions they need to read position and orientation.
-    bool GrantSensorPermissions();
-
-private:
-    std::string id_;
-    DevToolsPage page_;
+    Tab() : BrowserTab(CommandsBed()) {}
 };
 
 }  // namespace korvex::devtools::testing
