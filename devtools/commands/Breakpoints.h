@@ -9,12 +9,12 @@ class DevToolsPage;
 
 // Where a breakpoint goes: a script by URL (or by a regular expression over URLs) and a line.
 struct BreakpointLocation {
-    std::string url;  // the URL, or the source of a regular expression when isRegex
+    std::string url{};  // the URL, or the source of a regular expression when isRegex
     bool isRegex = false;
     int lineNumber = 0;  // from 0
     int columnNumber = 0;
-    std::string condition;  // JavaScript; empty: always
-    std::string label;      // handed to the debugger-paused handler when it is hit
+    std::string condition{};  // JavaScript; empty: always
+    std::string label{};      // handed to the debugger-paused handler when it is hit
 };
 
 // Sets the breakpoint in the page and in every frame, and in frames attached later. A pause at it

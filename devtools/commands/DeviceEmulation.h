@@ -18,7 +18,7 @@ bool SetDeviceMetrics(DevToolsPage& page, int width = 0, int height = 0, int scr
                       bool mobile = false);
 
 struct ScreenOrientation {
-    std::string type;  // "portraitPrimary", "landscapePrimary", ...
+    std::string type{};  // "portraitPrimary", "landscapePrimary", ...
     int angle = 0;
 };
 
@@ -36,14 +36,14 @@ struct DeviceMetrics {
     int width = 0;  // below 1: the page's own
     int height = 0;
     double deviceScaleFactor = 0;  // 0: the browser's own
-    std::optional<int> screenWidth;
-    std::optional<int> screenHeight;
-    std::optional<int> positionX;
-    std::optional<int> positionY;
-    std::optional<double> scale;
-    std::optional<ScreenOrientation> screenOrientation;
-    std::optional<Viewport> viewport;
-    std::optional<bool> dontSetVisibleSize;
+    std::optional<int> screenWidth{};
+    std::optional<int> screenHeight{};
+    std::optional<int> positionX{};
+    std::optional<int> positionY{};
+    std::optional<double> scale{};
+    std::optional<ScreenOrientation> screenOrientation{};
+    std::optional<Viewport> viewport{};
+    std::optional<bool> dontSetVisibleSize{};
 };
 bool SetDeviceMetricsFull(DevToolsPage& page, const DeviceMetrics& metrics);
 

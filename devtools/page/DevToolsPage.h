@@ -49,6 +49,8 @@ public:
     // The command pattern: nothing is sent when EnsureConnected fails (result code 0).
     CallResult RunCommand(PageCommand& command);
     CallResult RunLiteral(std::string_view literalJson);
+    // The same without waiting for the reply (input); true when the command was queued.
+    bool PostCommand(PageCommand& command);
 
     // Script evaluation (DevToolsPageEvaluate.cpp). Without a context key the expression runs in
     // the page's default context; a key with a session part runs it in that child session.

@@ -136,6 +136,11 @@ CallResult DevToolsPage::RunCommand(PageCommand& command)
     return command.Call(connectionId, connectionKey);
 }
 
+bool DevToolsPage::PostCommand(PageCommand& command)
+{
+    return EnsureConnected() && command.Send(connectionId);
+}
+
 CallResult DevToolsPage::RunLiteral(std::string_view literalJson)
 {
     if (!EnsureConnected())

@@ -21,7 +21,7 @@ json::JsonWriter& PageCommand::Params()
     return writer_;
 }
 
-CallResult PageCommand::Call(ConnectionId connectionId, ConnectionKey connectionKey)
+void PageCommand::Finish()
 {
     if (paramsOpen_) {
         writer_.EndObject();
@@ -32,7 +32,18 @@ CallResult PageCommand::Call(ConnectionId connectionId, ConnectionKey connection
         writer_.String(sessionId_);
         sessionId_.clear();
     }
+}
+
+CallResult PageCommand::Call(ConnectionId connectionId, ConnectionKey connectionKey)
+{
+    Finish();
     return devtools::Call(connectionId, writer_, buffer_, connectionKey);
+}
+
+bool PageCommand::Send(ConnectionId connectionId)
+{
+    Finish();
+    return devtools::Send(connectionId, writer_, buffer_);
 }
 
 bool ReplySucceeded(const CallResult& result)

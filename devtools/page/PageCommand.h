@@ -23,8 +23,12 @@ public:
     void SetSessionId(std::string_view sessionId) { sessionId_ = sessionId; }
 
     CallResult Call(ConnectionId connectionId, ConnectionKey connectionKey);
+    // Queues the command without waiting for its reply; true when queued.
+    bool Send(ConnectionId connectionId);
 
 private:
+    void Finish();
+
     json::JsonStringBuffer buffer_;
     json::JsonWriter writer_;
     std::string sessionId_;

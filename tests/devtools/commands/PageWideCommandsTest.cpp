@@ -4,117 +4,15 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/cdp/SessionSettings.h"
 #include "devtools/page/DevToolsPage.h"
-#include "tests/devtools/cdp/EventTestSupport.h"
+#include "tests/devtools/commands/support/FakePage.h"
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
-#include <set>
 
 namespace korvex::devtools::testing {
 namespace {
 
-constexpr int kReplyTimeoutMs = 4000;
-
-std::string Reply(const std::string& command, const std::string& result)
-{
-    std::string reply = "{\"id\":" + std::to_string(FakeBrowser::IdOf(command)) + ",\"result\":" + result;
-    const std::string session = FakeBrowser::SessionIdOf(command);
-    return reply + (session.empty() ? "}" : ",\"sessionId\":\"" + session + "\"}");
-}
-
-std::string ErrorReply(const std::string& command)
-{
-    return "{\"id\":" + std::to_string(FakeBrowser::IdOf(command)) +
-           R"(,"error":{"code":-32000,"message":"refused"}})";
-}
-
-class PageWideCommands : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        StartAutomation(kReplyTimeoutMs, true);
-        browser.SetResponder([this](int, const std::string& command) { return Answer(command); });
-        const ConnectionRef connection = OpenPage(browser, "P");
-        ASSERT_GT(connection.connectionId, 0);
-        page.webSocketUrl = "ws://127.0.0.1:" + std::to_string(browser.Port()) + PagePath("P");
-        page.connectionId = connection.connectionId;
-        page.connectionKey = connection.connectionKey;
-        ASSERT_TRUE(page.EnsureConnected());
-    }
-
-    std::vector<std::string> Answer(const std::string& command)
-    {
-        const std::string method = FakeBrowser::MethodOf(command);
-        const std::string session = FakeBrowser::SessionIdOf(command);
-        std::lock_guard guard(lock);
-        if (refusing.count(method + "@" + session) != 0)
-            return {ErrorReply(command)};
-        if (held.count(method + "@" + session) != 0) {
-            heldCommands.push_back(command);
-            return {};
-        }
-        if (method == "Page.addScriptToEvaluateOnNewDocument")
-            return {Reply(command, R"({"identifier":"id-)" + (session.empty() ? "page" : session) + "\"}")};
-        if (method == "Debugger.setBreakpointByUrl")
-            return {Reply(command, R"({"breakpointId":"1:4:0:app.js","locations":[]})")};
-        return {Reply(command, "{}")};
-    }
-
-    // The method refused (an error answer) in that session ("" for the page).
-    void Refuse(const std::string& method, const std::string& session)
-    {
-        std::lock_guard guard(lock);
-        refusing.insert(method + "@" + session);
-    }
-
-    void AttachChild(const std::string& session, const std::string& target)
-    {
-        browser.SendText(1, EventText("Target.attachedToTarget",
-                                      R"({"sessionId":")" + session + R"(","targetInfo":{"targetId":")" + target +
-                                          R"(","type":"iframe"},"waitingForDebugger":true})"));
-    }
-
-    void AttachPreparedChildren(std::size_t count)
-    {
-        for (std::size_t i = 1; i <= count; ++i)
-            AttachChild("S" + std::to_string(i), "T" + std::to_string(i));
-        std::vector<std::string> sessions;
-        ASSERT_TRUE(WaitUntil([&] { return page.ListChildSessions(sessions) == static_cast<int>(count); }));
-        // Preparing ends by letting each child run; nothing of it is left to arrive after this.
-        ASSERT_TRUE(browser.WaitForReceived(1, [count](const std::vector<std::string>& received) {
-            return static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [](const std::string& c) {
-                       return FakeBrowser::MethodOf(c) == "Runtime.runIfWaitingForDebugger";
-                   })) == count;
-        }));
-    }
-
-    // The commands received since the last call.
-    std::vector<std::string> Sent()
-    {
-        std::vector<std::string> all = browser.Received(1);
-        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
-        seen = all.size();
-        return fresh;
-    }
-
-    std::vector<SessionSetting> Recorded(int kind) const
-    {
-        std::vector<SessionSetting> entries = SessionSettingsOf(page.connectionKey);
-        std::erase_if(entries, [kind](const SessionSetting& entry) { return entry.kind != kind; });
-        return entries;
-    }
-
-    FakeBrowser browser;
-    DevToolsPage page;
-    std::size_t seen = 0;
-    std::mutex lock;
-    std::set<std::string> refusing;
-    std::set<std::string> held;
-    std::vector<std::string> heldCommands;
-};
-
-TEST_F(PageWideCommands, ASettingGoesToThePageThenToEachChildAndIsRecordedOnce)
+TEST_F(FakePage, ASettingGoesToThePageThenToEachChildAndIsRecordedOnce)
 {
     AttachPreparedChildren(2);
     Sent();
@@ -134,7 +32,7 @@ TEST_F(PageWideCommands, ASettingGoesToThePageThenToEachChildAndIsRecordedOnce)
     EXPECT_EQ(entries[0].texts[0], "UA/2");
 }
 
-TEST_F(PageWideCommands, EachOperationSendsItsMethodAndParams)
+TEST_F(FakePage, EachOperationSendsItsMethodAndParams)
 {
     struct Row {
         const char* name;
@@ -209,7 +107,7 @@ TEST_F(PageWideCommands, EachOperationSendsItsMethodAndParams)
     EXPECT_EQ(Recorded(kTouchEmulation)[0].Number(0), 5);
 }
 
-TEST_F(PageWideCommands, TouchWithoutACountRecordsTheLeftOutMark)
+TEST_F(FakePage, TouchWithoutACountRecordsTheLeftOutMark)
 {
     ASSERT_TRUE(SetTouchEmulation(page, true));
     const auto entries = Recorded(kTouchEmulation);
@@ -217,7 +115,7 @@ TEST_F(PageWideCommands, TouchWithoutACountRecordsTheLeftOutMark)
     EXPECT_EQ(entries[0].Number(0), kLeftOutCount);
 }
 
-TEST_F(PageWideCommands, ASettingThePageRefusesIsNeitherReportedNorRecorded)
+TEST_F(FakePage, ASettingThePageRefusesIsNeitherReportedNorRecorded)
 {
     AttachPreparedChildren(1);
     Refuse("Emulation.setGeolocationOverride", "");
@@ -229,7 +127,7 @@ TEST_F(PageWideCommands, ASettingThePageRefusesIsNeitherReportedNorRecorded)
     EXPECT_EQ(Recorded(kCpuThrottling).size(), 1u);
 }
 
-TEST_F(PageWideCommands, ADialogCountsAsAnsweredWhenAnySessionHadIt)
+TEST_F(FakePage, ADialogCountsAsAnsweredWhenAnySessionHadIt)
 {
     AttachPreparedChildren(2);
     Refuse("Page.handleJavaScriptDialog", "");
@@ -239,7 +137,7 @@ TEST_F(PageWideCommands, ADialogCountsAsAnsweredWhenAnySessionHadIt)
     EXPECT_FALSE(HandleJavaScriptDialog(page, true));
 }
 
-TEST_F(PageWideCommands, AClearedSettingIsNotGivenToAFrameAttachedAfterwards)
+TEST_F(FakePage, AClearedSettingIsNotGivenToAFrameAttachedAfterwards)
 {
     ASSERT_TRUE(SetGeolocation(page, 1, 2, 3));
     ASSERT_TRUE(SetDeviceOrientation(page, 1, 2, 3));
@@ -259,7 +157,7 @@ TEST_F(PageWideCommands, AClearedSettingIsNotGivenToAFrameAttachedAfterwards)
         EXPECT_EQ(std::count(methods.begin(), methods.end(), method), 0) << method;
 }
 
-TEST_F(PageWideCommands, AFrameBeingPreparedGetsASettingAppliedMeanwhileExactlyOnce)
+TEST_F(FakePage, AFrameBeingPreparedGetsASettingAppliedMeanwhileExactlyOnce)
 {
     {
         std::lock_guard guard(lock);
@@ -291,7 +189,7 @@ TEST_F(PageWideCommands, AFrameBeingPreparedGetsASettingAppliedMeanwhileExactlyO
     EXPECT_EQ(agents, (std::vector<std::string>{R"({"userAgent":"UA/while-preparing"})", R"({"userAgent":"UA/prepared"})"}));
 }
 
-TEST_F(PageWideCommands, AScriptIsAddedToEveryFrameAndRemovedFromEachUnderItsOwnIdentifier)
+TEST_F(FakePage, AScriptIsAddedToEveryFrameAndRemovedFromEachUnderItsOwnIdentifier)
 {
     AttachPreparedChildren(1);
     Sent();
@@ -328,7 +226,7 @@ TEST_F(PageWideCommands, AScriptIsAddedToEveryFrameAndRemovedFromEachUnderItsOwn
     EXPECT_TRUE(RemoveAllScriptsOnNewDocument(page)) << "an empty list";
 }
 
-TEST_F(PageWideCommands, AScriptTextThatIsNotIdentifierAndNumberSendsNothing)
+TEST_F(FakePage, AScriptTextThatIsNotIdentifierAndNumberSendsNothing)
 {
     Sent();
     for (const char* text : {"", "abc", "+-*/1", "a+-*/", "a+-*/x", "a+-*/1+-*/2", "a+-*/-1", "a+-*/1 "})
@@ -336,7 +234,7 @@ TEST_F(PageWideCommands, AScriptTextThatIsNotIdentifierAndNumberSendsNothing)
     EXPECT_TRUE(Sent().empty());
 }
 
-TEST_F(PageWideCommands, ABreakpointIsKeptPerSessionWithItsLabelAndRemovedFromAll)
+TEST_F(FakePage, ABreakpointIsKeptPerSessionWithItsLabelAndRemovedFromAll)
 {
     AttachPreparedChildren(1);
     Sent();
@@ -362,7 +260,7 @@ TEST_F(PageWideCommands, ABreakpointIsKeptPerSessionWithItsLabelAndRemovedFromAl
     EXPECT_TRUE(Recorded(kBreakpointByUrl).empty());
 }
 
-TEST_F(PageWideCommands, HandlersAreRegisteredForThePagesConnectionAndReplaced)
+TEST_F(FakePage, HandlersAreRegisteredForThePagesConnectionAndReplaced)
 {
     ASSERT_TRUE(SetConsoleHandler(page, [](auto&&...) {}, "first"));
     ASSERT_TRUE(SetConsoleHandler(page, [](auto&&...) {}, "second"));
@@ -373,7 +271,7 @@ TEST_F(PageWideCommands, HandlersAreRegisteredForThePagesConnectionAndReplaced)
 
 TEST(PageWideCommandsWithoutConnection, EveryOperationFailsWithItsFailureValue)
 {
-    StartAutomation(kReplyTimeoutMs, true);
+    StartAutomation(kFakeReplyTimeoutMs, true);
     DevToolsPage page;
     EXPECT_FALSE(SetUserAgent(page, "UA"));
     EXPECT_FALSE(SetDeviceMetrics(page, 1, 1));

@@ -17,7 +17,19 @@ namespace korvex::devtools::testing {
 //   /child.html    the iframe's document
 //   /plain.html    a page without frames
 //   /download.bin  an attachment named dl.bin
+//   /input.html    a form with the text box #text, the text area #area, a page 5000 px tall, and
+//                  every key, mouse button and touch event noted in window.__events
+//                  ("keydown:<key>:shift|-", "mousedown:<button>", "touchstart:<x>,<y>", ...);
+//                  window.__submitted counts the form's submissions
+//   /upload.html   the file input #files (multiple)
+//   /fill.html     fills the cookie "kept", localStorage, IndexedDB and Cache Storage of its
+//                  origin; window.__filled once done
+//   /allowed.txt, /blocked.txt, /headers.txt   counted, never cached
+//   /cached.txt    counted, cached for an hour
 BrowserTestBed& CommandsBed();
+// How often the server answered `path`; the X-Extra header of the latest counted request.
+int ServedCount(const std::string& path);
+std::string LastExtraHeader();
 
 // A tab of the command-family tests' browser (BrowserTab.h).
 class Tab : public BrowserTab {
