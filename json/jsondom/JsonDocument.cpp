@@ -3,7 +3,6 @@
 #include "json/jsondom/DocumentBuilder.h"
 #include "json/jsondom/TreeBounds.h"
 
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/pointer.h>
 #include <rapidjson/reader.h>
@@ -22,21 +21,102 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kPa
 // stops with kParseErrorTermination at a too deep container; a number too big for a double is
 // reported as RapidJSON reports one with a longer exponent (1e400).
 template <unsigned Flags, typename Stream>
-rapidjson::ParseResult Read(rapidjson::Document& document, Stream& stream) {
+rapidjson::ParseResult Read(rapidjson::Document& document, Stream& stream, std::size_t length) {
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
         DocumentBuilder builder(target);
         rapidjson::Reader reader;
         result = reader.Parse<Flags>(stream, builder);
         if (builder.NumberTooBig()) result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+        // The reader takes a NUL for the end of the text; whatever follows one is not JSON either.
+        if (!result.IsError() && stream.Tell() != length)
+            result.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
         return !result.IsError();
     };
     document.Populate(generate);
     return result;
 }
 
+// A complete UTF-8 byte-order mark at the start is no part of the JSON text.
+std::size_t ByteOrderMarkLength(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+rapidjson::ParseResult Shifted(rapidjson::ParseResult result, std::size_t by) {
+    if (result.IsError()) result.Set(result.Code(), result.Offset() + by);
+    return result;
+}
+
 rapidjson::Pointer MakePointer(std::string_view pointer) {
-    return rapidjson::Pointer(pointer.data(), pointer.size());
+    // An empty text (which may carry no data pointer at all) is the root.
+    return pointer.empty() ? rapidjson::Pointer("", std::size_t{0}) : rapidjson::Pointer(pointer.data(), pointer.size());
+}
+
+// The member named exactly by the token, all of its bytes: the library's own look-up of a token
+// takes its name as a C string, so a name holding a NUL would match a shorter one.
+template <typename Value>
+Value* MemberOf(Value& object, const rapidjson::Pointer::Token& token) {
+    const rapidjson::Value key(rapidjson::StringRef(token.name, token.length));
+    const auto member = object.FindMember(key);
+    return member == object.MemberEnd() ? nullptr : &member->value;
+}
+
+// The value the pointer names; null when there is none, with the index of the first token that
+// could not be followed.
+rapidjson::Value* Resolve(const rapidjson::Pointer& pointer, rapidjson::Value& root, std::size_t& unresolved) {
+    rapidjson::Value* at = &root;
+    for (std::size_t i = 0; i < pointer.GetTokenCount(); ++i) {
+        const rapidjson::Pointer::Token& token = pointer.GetTokens()[i];
+        rapidjson::Value* next = nullptr;
+        if (at->IsObject())
+            next = MemberOf(*at, token);
+        else if (at->IsArray() && token.index != rapidjson::kPointerInvalidIndex && token.index < at->Size())
+            next = &(*at)[token.index];
+        if (!next) {
+            unresolved = i;
+            return nullptr;
+        }
+        at = next;
+    }
+    return at;
+}
+
+// Follows the pointer, making what is missing on the way as the library's Create does (an object
+// member, or an array element at the index just past the last or at "-"); `existed` tells whether
+// the value was there. Call only when CreatesWithinReach holds.
+rapidjson::Value& CreateAt(const rapidjson::Pointer& pointer, rapidjson::Value& root, JsonAllocator& allocator,
+                           bool& existed) {
+    existed = true;
+    rapidjson::Value* at = &root;
+    for (std::size_t i = 0; i < pointer.GetTokenCount(); ++i) {
+        const rapidjson::Pointer::Token& token = pointer.GetTokens()[i];
+        const bool isIndex = token.index != rapidjson::kPointerInvalidIndex;
+        if (!isIndex && token.length == 1 && token.name[0] == '-') {
+            if (!at->IsArray()) at->SetArray();
+            at->PushBack(rapidjson::Value().Move(), allocator);
+            at = &(*at)[at->Size() - 1];
+            existed = false;
+            continue;
+        }
+        if (!isIndex && !at->IsObject()) at->SetObject();
+        if (isIndex && !at->IsArray() && !at->IsObject()) at->SetArray();
+        if (at->IsArray()) {
+            if (token.index >= at->Size()) {
+                at->PushBack(rapidjson::Value().Move(), allocator);
+                existed = false;
+            }
+            at = &(*at)[token.index];
+            continue;
+        }
+        if (rapidjson::Value* member = MemberOf(*at, token)) {
+            at = member;
+            continue;
+        }
+        at->AddMember(rapidjson::Value(token.name, token.length, allocator).Move(), rapidjson::Value().Move(), allocator);
+        at = &(--at->MemberEnd())->value;
+        existed = false;
+    }
+    return *at;
 }
 
 bool IsDigits(std::string_view token) {
@@ -55,8 +135,7 @@ bool CreatesWithinReach(const rapidjson::Pointer& pointer, const rapidjson::Valu
         const rapidjson::Pointer::Token& token = pointer.GetTokens()[i];
         const std::string_view name(token.name, token.length);
         if (at && at->IsObject()) {
-            const auto member = at->FindMember(rapidjson::StringRef(token.name, token.length));
-            at = member == at->MemberEnd() ? nullptr : &member->value;
+            at = MemberOf(*at, token);
         } else if (IsDigits(name)) {
             std::uint64_t index = 0;
             const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), index);
@@ -91,10 +170,10 @@ void JsonDocument::Destroy() { SetHandle(nullptr); }
 
 bool JsonDocument::Parse(std::string_view text) {
     if (!document_ && !Create()) return false;
-    // As RapidJSON's own Parse reads a text: a UTF-8 byte-order mark at the start is skipped.
-    rapidjson::MemoryStream memory(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-    parsed_ = Read<kParseFlags>(*document_, stream);
+    const std::size_t mark = ByteOrderMarkLength(text);
+    text.remove_prefix(mark);
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    parsed_ = Shifted(Read<kParseFlags>(*document_, stream, text.size()), mark);
     return !parsed_.IsError();
 }
 
@@ -107,8 +186,9 @@ bool JsonDocument::ParseInsitu(std::string buffer) {
     if (!text) return false;
     std::memcpy(text, buffer.data(), buffer.size());
     text[buffer.size()] = '\0';
-    rapidjson::InsituStringStream stream(text);
-    parsed_ = Read<kParseFlags | rapidjson::kParseInsituFlag>(*document_, stream);
+    const std::size_t mark = ByteOrderMarkLength(buffer);
+    rapidjson::InsituStringStream stream(text + mark);
+    parsed_ = Shifted(Read<kParseFlags | rapidjson::kParseInsituFlag>(*document_, stream, buffer.size() - mark), mark);
     return !parsed_.IsError();
 }
 
@@ -126,7 +206,8 @@ JsonValue JsonDocument::CreateValueByPointer(std::string_view pointer) const {
     if (!document_) return {};
     const rapidjson::Pointer parsed = MakePointer(pointer);
     if (!parsed.IsValid() || !CreatesWithinReach(parsed, *document_)) return {};
-    return JsonValue(&parsed.Create(*document_, document_->GetAllocator()));
+    bool existed = false;
+    return JsonValue(&CreateAt(parsed, *document_, document_->GetAllocator(), existed));
 }
 
 JsonValue JsonDocument::GetValueByPointer(std::string_view pointer, std::size_t* unresolvedTokenIndex) const {
@@ -135,7 +216,7 @@ JsonValue JsonDocument::GetValueByPointer(std::string_view pointer, std::size_t*
     const rapidjson::Pointer parsed = MakePointer(pointer);
     if (!parsed.IsValid()) return {};
     std::size_t unresolved = 0;
-    rapidjson::Value* found = parsed.Get(*document_, &unresolved);
+    rapidjson::Value* found = Resolve(parsed, *document_, unresolved);
     if (unresolvedTokenIndex && !found) *unresolvedTokenIndex = unresolved;
     return JsonValue(found);
 }
@@ -146,7 +227,10 @@ JsonValue JsonDocument::GetValueByPointerWithDefault(std::string_view pointer, J
     if (!parsed.IsValid() || !CreatesWithinReach(parsed, *document_)) return {};
     // Copied aside first: the default may lie inside this document.
     const rapidjson::Value copy(*defaultValue, document_->GetAllocator());
-    return JsonValue(&parsed.GetWithDefault(*document_, copy, document_->GetAllocator()));
+    bool existed = false;
+    rapidjson::Value& value = CreateAt(parsed, *document_, document_->GetAllocator(), existed);
+    if (!existed) value.CopyFrom(copy, document_->GetAllocator());
+    return JsonValue(&value);
 }
 
 }  // namespace korvex::json

@@ -26,8 +26,10 @@ public:
     bool Create();
     void Destroy();
     // Parse and ParseInsitu create the document when there is none. True when the text parsed.
-    // On failure the document keeps its earlier content. Texts from the browser and the network
-    // are hostile, so parsing never recurses and refuses, besides malformed JSON:
+    // On failure the document keeps its earlier content. Both read the whole given text: a
+    // complete UTF-8 byte-order mark at its start is skipped, anything else that is not JSON (a NUL
+    // and what follows it too) is an error at its offset in the text. Texts from the browser and the
+    // network are hostile, so parsing never recurses and refuses, besides malformed JSON:
     //  - containers nested deeper than kMaxJsonDepth (kParseErrorTermination, at the container);
     //  - a number too big for a double, 2e308 as well as 1e400 (kParseErrorNumberTooBig, at the
     //    number), since it would read as an infinity that no JSON text can carry.
@@ -45,7 +47,8 @@ public:
     std::int64_t GetErrorOffset() const;
     JsonAllocator* GetAllocator() const;
 
-    // JSON pointers of RFC 6901 ("/result/entries/0", "~0" for "~", "~1" for "/").
+    // JSON pointers of RFC 6901 ("/result/entries/0", "~0" for "~", "~1" for "/"); the empty
+    // pointer is the root, and a member name is matched with all its bytes (a NUL included).
     // CreateValueByPointer creates every missing member on the way. A token of digits on anything
     // but an object is an array index: it may name an element or the place just past the last
     // one, which appends (as "-" does); a larger index, one with leading zeros, or a path of more

@@ -73,6 +73,39 @@ TEST(JsonDocumentParse, InsituKeepsItsBuffer) {
     EXPECT_EQ(document.FindMember("escaped").GetString(), "a\nb");
 }
 
+// Both forms read the whole given text: a NUL ends nothing, and only a complete UTF-8 byte-order
+// mark in front is no part of the JSON.
+TEST(JsonDocumentParse, BothFormsTakeTheWholeTextAndOnlyACompleteMark) {
+    struct Case {
+        std::string text;
+        int code;  // 0: parses
+        std::int64_t offset;
+    };
+    const std::vector<Case> cases = {
+        {std::string("[1]\0more", 8), 2, 3},
+        {std::string("[1]\0", 4), 2, 3},
+        {std::string("\0[1]", 4), 1, 0},
+        {"\xBB{}", 3, 0},
+        {"\xEF\xBB{}", 3, 0},
+        {"\xEF\xBB\xBF{}", 0, 0},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", 3, 3},
+        {"\xEF\xBB\xBF{\"a\" 1}", 5, 8},
+        {" {} \n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        JsonDocument parsed;
+        EXPECT_EQ(parsed.Parse(c.text), c.code == 0) << c.text;
+        JsonDocument inPlace;
+        EXPECT_EQ(inPlace.ParseInsitu(c.text), c.code == 0) << c.text;
+        for (const JsonDocument* document : {&parsed, &inPlace}) {
+            EXPECT_EQ(document->GetParseError(), c.code) << c.text;
+            if (c.code != 0) {
+                EXPECT_EQ(document->GetErrorOffset(), c.offset) << c.text;
+            }
+        }
+    }
+}
+
 TEST(JsonDocumentOwnership, CopiesShareOneDocument) {
     JsonDocument original;
     ASSERT_TRUE(original.Parse("{\"a\":1}"));
@@ -160,6 +193,23 @@ TEST(JsonDocumentPointer, LooksUpByRfc6901) {
         }
     }
     EXPECT_EQ(document.GetValueByPointer("").GetHandle(), document.GetHandle());
+}
+
+TEST(JsonDocumentPointer, NamesAreComparedWholeAndTheEmptyPointerIsTheRoot) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse(R"({"a":1,"a\u0000b":2})"));
+    EXPECT_EQ(document.GetValueByPointer("/a").GetInt64(), 1);
+    EXPECT_EQ(document.GetValueByPointer(std::string_view("/a\0b", 4)).GetInt64(), 2);
+    JsonDocument shorter;
+    ASSERT_TRUE(shorter.Parse(R"({"a":{"x":1}})"));
+    EXPECT_FALSE(shorter.GetValueByPointer(std::string_view("/a\0b", 4)).HasHandle()) << "no match for a shorter name";
+    EXPECT_FALSE(shorter.GetValueByPointer(std::string_view("/a\0b/x", 6)).HasHandle());
+    JsonValue created = shorter.CreateValueByPointer(std::string_view("/a\0b", 4));
+    ASSERT_TRUE(created.HasHandle());
+    EXPECT_TRUE(shorter.GetValueByPointer("/a/x").HasHandle()) << "creating beside it leaves the shorter name alone";
+    EXPECT_TRUE(shorter.GetValueByPointer(std::string_view()).IsObject());
+    EXPECT_TRUE(shorter.GetValueByPointer("").IsObject());
+    EXPECT_TRUE(shorter.CreateValueByPointer(std::string_view()).IsObject());
 }
 
 TEST(JsonDocumentPointer, CreateMakesWhatIsMissing) {
