@@ -4,6 +4,7 @@
 
 namespace korvex::json {
 DuktapeHeap::DuktapeHeap(std::size_t memoryLimit) : memoryLimit_(memoryLimit) {
+    if (memoryLimit < kMinimumMemoryLimit) return;
     // Creation runs under a guard of its own: the heap does not exist yet to carry one.
     std::jmp_buf guard;
     guard_ = &guard;

@@ -19,6 +19,9 @@ namespace korvex::json {
 class DuktapeHeap {
 public:
     static constexpr std::size_t kDefaultMemoryLimit = std::size_t{512} << 20;
+    // Below this Duktape cannot even set its heap up: it keeps retrying inside its own error
+    // handling until the stack overflows. A smaller limit makes no heap (Usable() is false).
+    static constexpr std::size_t kMinimumMemoryLimit = std::size_t{256} << 10;
 
     explicit DuktapeHeap(std::size_t memoryLimit = kDefaultMemoryLimit);
     ~DuktapeHeap();

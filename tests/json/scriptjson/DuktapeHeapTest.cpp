@@ -29,6 +29,19 @@ TEST(DuktapeHeap, FatalErrorGivesTheHeapUpInsteadOfEndingTheProcess) {
     EXPECT_EQ(heap.Guarded(&DropOne, nullptr, 0, 0), DUK_EXEC_ERROR);
 }
 
+TEST(DuktapeHeap, ALimitTooSmallForAnyHeapMakesNone) {
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1} << 10, std::size_t{64} << 10,
+                                    DuktapeHeap::kMinimumMemoryLimit - 1}) {
+        DuktapeHeap heap(limit);
+        EXPECT_FALSE(heap.Usable()) << limit;
+        EXPECT_EQ(heap.Guarded(&DropOne, nullptr, 0, 0), DUK_EXEC_ERROR) << limit;
+    }
+    DuktapeHeap smallest(DuktapeHeap::kMinimumMemoryLimit);
+    EXPECT_TRUE(smallest.Usable());
+    ScriptEngine engine("da", "{\"a\": 1}", 0);
+    EXPECT_FALSE(engine.AddCode("1")) << "an engine on no heap runs nothing";
+}
+
 TEST(DuktapeHeap, AllocationsBeyondTheLimitFailAsScriptErrors) {
     DuktapeHeap heap(8u << 20);
     ASSERT_TRUE(heap.Usable());
