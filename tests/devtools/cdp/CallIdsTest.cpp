@@ -18,6 +18,12 @@ constexpr int kReplyTimeoutMs = 4000;
 TEST(CallIds, TheProcessCountsFromOneAcrossFormsAndConnections)
 {
     StartAutomation(kReplyTimeoutMs);
+    // A layer of its own counts from one, whatever the process did before.
+    AutomationSettings settings;
+    settings.replyTimeoutMs = kReplyTimeoutMs;
+    settings.poolThreads = 2;
+    settings.agentWorkers = 1;
+    const ScopedAutomation fresh(settings);
     FakeBrowser browser;
     const ConnectionRef first = OpenPage(browser, "A");
     const ConnectionRef second = OpenPage(browser, "B");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 
 using namespace korvex::devtools;
@@ -32,14 +33,15 @@ TEST_F(Replies, AFragmentedReplyArrivesWhole)
 
 TEST_F(Replies, ATwentyMegabyteReplyArrivesWhole)
 {
-    const std::string value(20 * 1024 * 1024, 'v');
-    browser.SetResponder([&](int, const std::string& command) {
-        return std::vector<std::string>{"{\"id\":" + Id(command) + ",\"result\":{\"value\":\"" + value + "\"}}"};
+    // Shared with the browser's thread, which may still be sending it when a slow run's call ends.
+    const auto value = std::make_shared<const std::string>(20 * 1024 * 1024, 'v');
+    browser.SetResponder([value](int, const std::string& command) {
+        return std::vector<std::string>{"{\"id\":" + Id(command) + ",\"result\":{\"value\":\"" + *value + "\"}}"};
     });
     const CallResult result = Evaluate(page, "big");
     ASSERT_EQ(result.code, kCallReplied);
-    EXPECT_EQ(result.reply.size(), value.size() + 30 + Id(result.reply).size() - 1);
-    EXPECT_NE(result.reply.find(value), std::string::npos);
+    EXPECT_EQ(result.reply.size(), value->size() + 30 + Id(result.reply).size() - 1);
+    EXPECT_NE(result.reply.find(*value), std::string::npos);
 }
 
 TEST_F(Replies, MalformedRepliesAreDiscardedAndTheirCallsEndWithoutReply)
