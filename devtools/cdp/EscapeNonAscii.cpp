@@ -1,5 +1,7 @@
 #include "devtools/cdp/EscapeNonAscii.h"
 
+#include "platform/core/Utf8Text.h"
+
 #include <cstdint>
 
 namespace korvex::devtools {
@@ -18,40 +20,19 @@ void AppendUnit(std::string& out, std::uint16_t unit)
     out += kHexDigits[unit & 0xF];
 }
 
-// Decodes one UTF-8 sequence starting at text[pos] (a byte above 0x7F); advances pos past it.
+// Decodes one UTF-8 sequence starting at text[pos] (a byte above 0x7F) and advances pos past it;
+// an ill-formed one gives one U+FFFD for its maximal subpart, as every other reader of the program
+// counts them.
 char32_t DecodeSequence(std::string_view text, std::size_t& pos)
 {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    int length = 0;
     char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++pos;
+    std::size_t subpart = 1;
+    const std::size_t length = platform::DecodeUtf8Sequence(text, pos, value, false, &subpart);
+    if (length == 0) {
+        pos += subpart;
         return kReplacement;
     }
-    std::size_t next = pos + 1;
-    for (int i = 1; i < length; ++i, ++next) {
-        if (next >= text.size() || (static_cast<unsigned char>(text[next]) & 0xC0) != 0x80) {
-            pos = next;
-            return kReplacement;
-        }
-        value = (value << 6) | (static_cast<unsigned char>(text[next]) & 0x3F);
-    }
-    pos = next;
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return kReplacement;
+    pos += length;
     return value;
 }
 

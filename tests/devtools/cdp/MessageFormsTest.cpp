@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"a\xFF" "b", "a\\ufffdb"},
                       EscapeCase{"\xE4\xB8", "\\ufffd"},
                       EscapeCase{"\xC0\xAF", "\\ufffd\\ufffd"},
-                      EscapeCase{"\xED\xA0\x80", "\\ufffd"},
+                      // One replacement per maximal subpart, as the program's other readers count them.
+                      EscapeCase{"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},
+                      EscapeCase{"\xE0\x96\x87 ", "\\ufffd\\ufffd\\ufffd "},
+                      EscapeCase{"\xE4\xE6\x96\x87", "\\ufffd\\u6587"},
                       EscapeCase{"", ""}));
 
 struct HeadCase {

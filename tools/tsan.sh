@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the networking, automation-core and session tests with ThreadSanitizer (a build of its own,
+# no other sanitizer) and runs each of them twice over; any report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+targets=(platform_net_tests devtools_cdp_transport_tests devtools_cdp_event_tests devtools_cdp_browser_tests
+         devtools_session_browser_tests)
+# GCC warns that TSan does not see atomic_thread_fence; the library code uses none of its own.
+flags="-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_TESTS=ON \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build build/tsan --target "${targets[@]}"
+
+for target in "${targets[@]}"; do
+  binary="$(find build/tsan/tests -type f -name "$target" | head -n 1)"
+  echo "== $target under ThreadSanitizer"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" QT_QPA_PLATFORM=offscreen \
+    "$binary" --gtest_repeat=2 --gtest_brief=1
+done
