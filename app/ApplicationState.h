@@ -5,8 +5,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
 
 namespace korvex::app {
+
+// A video whose comments are to be collected, read off its VideoList row on the window's thread
+// when the collection was asked for.
+struct CollectionTarget {
+    std::uint64_t key = 0;  // the row's RowKey, which names it whatever is inserted or cleared
+    std::string videoId;
+};
+
+// A collection waiting for the running one to end, and the status its row had before it queued.
+struct QueuedCollection {
+    CollectionTarget target;
+    std::string earlierStatus;
+};
 
 // What the window's handlers and the workers share, alive from start to exit.
 struct ApplicationState {
@@ -18,6 +33,13 @@ struct ApplicationState {
     std::atomic<int> collectingRow{-1};
     // That row's RowKey, which still names it after the list is cleared and refilled; 0 when none.
     std::atomic<std::uint64_t> collectingKey{0};
+    // Window's thread only: whether a collection runs, and the videos queued behind it. Collections
+    // run one at a time, so their rows never interleave and the stop always reaches the one running.
+    bool collectionRunning = false;
+    std::deque<QueuedCollection> collectionQueue;
+    // Set when a region lookup found the browser gone: the user has been told, and lookups are
+    // skipped until the browser is initialised again.
+    std::atomic<bool> browserGone{false};
     // The browser's DevTools endpoints and the current page, taken in turns.
     devtools::PageSession browser;
 };

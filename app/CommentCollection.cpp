@@ -1,28 +1,33 @@
 #include "app/CommentCollection.h"
 
 #include "app/MainWindow.h"
+#include "app/PageFetch.h"
+#include "app/RegionLookup.h"
 #include "app/ReportList.h"
+#include "app/ServiceTime.h"
 #include "app/TextToInteger.h"
-#include "app/TimestampFormatter.h"
 #include "app/WindowCalls.h"
+#include "app/WindowTexts.h"
 #include "dataservice/DataServiceClient.h"
-#include "devtools/elements/ElementTexts.h"
-#include "devtools/session/PageSession.h"
 #include "json/scriptjson/ScriptJson.h"
 #include "platform/core/AppConfig.h"
+#include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
+#include "platform/qt/Dialogs.h"
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace korvex::app {
 
 namespace {
 
-const QString kCollectingStatus = QStringLiteral("采集中...");
-const QString kCollectedStatus = QStringLiteral("评论采集完成");
+using Cells = std::vector<std::pair<int, std::string>>;
 
 struct Comment {
     std::string secUid;
@@ -37,26 +42,46 @@ Comment ReadComment(json::ScriptJson& page, int index)
     const std::string item = "result.comments[" + std::to_string(index) + "]";
     Comment comment;
     comment.secUid = page.GetText(item + ".user['sec_uid']");
-    // A comment without a time gets an empty cell rather than the epoch.
-    const std::string created = page.GetObject(item + "['create_time']").ToJson();
-    comment.time = created.empty() ? std::string() : TimestampFormatter(created + "000");
+    comment.time = ServiceTimeText(page, item + "['create_time']");
     comment.nickname = page.GetText(item + ".user.nickname");
     comment.uid = page.GetText(item + ".user.uid");
     comment.text = page.GetText(item + ".text");
     return comment;
 }
 
-// Sets cells of a row named by its key; a row that has gone meanwhile is left alone.
-bool SetCells(ReportList* list, std::uint64_t key, std::initializer_list<std::pair<int, std::string>> cells)
+// Window's thread: sets cells of a row named by its key; a row that has gone meanwhile is left alone.
+void WriteCells(ReportList* list, std::uint64_t key, const Cells& cells)
 {
-    return platform::RunOnWindowThread([&] {
-        const int row = list->RowOfKey(key);
-        for (const auto& [column, text] : cells)
-            list->SetCell(row, column, QString::fromStdString(text));
-    });
+    const int row = list->RowOfKey(key);
+    for (const auto& [column, text] : cells)
+        list->SetCell(row, column, QString::fromStdString(text));
 }
 
-// One comment: the row shows number, nickname and uid while its region is looked up.
+void SetStatus(MainWindow& window, std::uint64_t key, const char* status)
+{
+    WriteCells(window.VideoList(), key, {{3, status}});
+}
+
+// The region of one commenter. The first lookup that finds the browser gone tells the user; from
+// then on lookups are skipped at once until the browser is initialised again.
+std::string RegionOf(MainWindow& window, const std::string& secUid, const std::string& profilePageAddress)
+{
+    ApplicationState& state = window.State();
+    if (state.browserGone.load())
+        return {};
+    const RegionLookup lookup = LookUpRegion(state.browser, profilePageAddress, secUid);
+    if (lookup.browserGone && !state.browserGone.exchange(true)) {
+        platform::LogWarning("collection", "the browser has gone; region lookups are skipped until it is initialised");
+        platform::PostToWindowThread(&window, [&window] {
+            platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kBrowserGoneMessage),
+                                            platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+        });
+    }
+    return lookup.region;
+}
+
+// One comment: the row shows number, nickname and uid while its region is looked up. False when
+// the worker was told to stop; the cells known by then are written all the same.
 bool AddCommentRow(MainWindow& window, const Comment& comment, const std::string& profilePageAddress)
 {
     ReportList* list = window.CommentList();
@@ -69,45 +94,77 @@ bool AddCommentRow(MainWindow& window, const Comment& comment, const std::string
     });
     if (!key)
         return false;
-    const std::string region = LookUpRegion(window.State().browser, profilePageAddress, comment.secUid);
-    return SetCells(list, *key, {{3, region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}});
+    const std::string region = RegionOf(window, comment.secUid, profilePageAddress);
+    const Cells cells = {{3, region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
+    if (platform::RunOnWindowThread([&] { WriteCells(list, *key, cells); }))
+        return true;
+    platform::PostToWindowThread(list, [list, key = *key, cells] { WriteCells(list, key, cells); });
+    return false;
+}
+
+// Window's thread: starts the collection of `target`; false when its row has gone meanwhile or no
+// worker could be started.
+bool StartCollection(MainWindow& window, const CollectionTarget& target)
+{
+    ApplicationState& state = window.State();
+    const int row = window.VideoList()->RowOfKey(target.key);
+    if (row < 0)
+        return false;
+    state.collectingRow = row;
+    state.collectingKey = target.key;
+    SetStatus(window, target.key, kCollectingStatus);
+    const std::string pages = window.CommentPagesBox()->text().toStdString();
+    state.commentWorker =
+        platform::StartWorker([&window, target, pages] { CommentWorker(window, target, pages); });
+    state.collectionRunning = state.commentWorker != nullptr;
+    if (!state.collectionRunning) {
+        platform::LogError("collection", "no worker thread could be started for video " + target.videoId);
+        SetStatus(window, target.key, kCollectionFailedStatus);
+    }
+    return state.collectionRunning;
+}
+
+void StartNextQueued(MainWindow& window)
+{
+    std::deque<QueuedCollection>& queue = window.State().collectionQueue;
+    while (!queue.empty()) {
+        const CollectionTarget next = queue.front().target;
+        queue.pop_front();
+        if (StartCollection(window, next))
+            return;
+    }
+}
+
+// Window's thread: the running collection has ended by itself.
+void FinishCollection(MainWindow& window, const CollectionTarget& target, const std::string& failure)
+{
+    SetStatus(window, target.key, failure.empty() ? kCollectedStatus : kCollectionFailedStatus);
+    window.State().collectionRunning = false;
+    StartNextQueued(window);
+    if (!failure.empty())
+        platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kPagesLostMessage) + QString::fromStdString(failure),
+                                        platform::MessageIcon::Error, platform::MessageButtons::Ok);
 }
 
 }  // namespace
 
-std::string ProfilePageUrl(const std::string& profilePageAddress, const std::string& secUid)
+void RequestCommentCollection(MainWindow& window, int row)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = profilePageAddress + "/user/";
-    for (unsigned char c : secUid) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 0x0F];
-        }
+    ApplicationState& state = window.State();
+    ReportList* videos = window.VideoList();
+    const CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString()};
+    if (target.key == 0)
+        return;
+    if (!state.collectionRunning) {
+        StartCollection(window, target);
+        return;
     }
-    return url;
-}
-
-std::string LookUpRegion(devtools::PageSession& session, const std::string& profilePageAddress, const std::string& secUid)
-{
-    std::optional<devtools::PageSession::Lease> lease = session.Acquire();
-    if (!lease)
-        return {};
-    lease->Page().Navigate(ProfilePageUrl(profilePageAddress, secUid));
-    devtools::WaitForPage(*lease, 60'000);
-    if (platform::StopRequested())
-        return {};
-    return devtools::GetElementHtml(lease->Page(), kRegionSelector, 0);
-}
-
-void StartCommentCollection(MainWindow& window)
-{
-    window.State().commentWorker = platform::StartWorker([&window] { CommentWorker(window); });
+    const bool waiting = std::any_of(state.collectionQueue.begin(), state.collectionQueue.end(),
+                                     [&](const QueuedCollection& queued) { return queued.target.key == target.key; });
+    if (waiting || target.key == state.collectingKey.load())
+        return;
+    state.collectionQueue.push_back({target, videos->Cell(row, 3).toStdString()});
+    SetStatus(window, target.key, kQueuedStatus);
 }
 
 void StopCommentCollection(MainWindow& window)
@@ -116,54 +173,65 @@ void StopCommentCollection(MainWindow& window)
     if (state.collectingRow.load() < 0)
         return;
     // By key: the list may have been cleared and refilled since, so the number can name another video.
-    if (const int row = window.VideoList()->RowOfKey(state.collectingKey.load()); row >= 0)
-        window.VideoList()->SetCell(row, 3, kCollectedStatus);
-    platform::StopWorker(state.commentWorker);
+    if (state.collectionRunning) {
+        SetStatus(window, state.collectingKey.load(), kCollectedStatus);
+        platform::StopWorker(state.commentWorker);
+        state.collectionRunning = false;
+    }
+    for (const QueuedCollection& queued : state.collectionQueue)
+        WriteCells(window.VideoList(), queued.target.key, {{3, queued.earlierStatus}});
+    state.collectionQueue.clear();
 }
 
-void CommentWorker(MainWindow& window)
+void CommentWorker(MainWindow& window, const CollectionTarget& target, const std::string& pagesText)
 {
     const platform::AppConfig config = platform::LoadAppConfig();
     const dataservice::DataServiceClient client(config);
     json::ScriptJson page;
-    const std::string& profilePageAddress = config.profilePageAddress;
 
-    struct Start {
-        std::uint64_t key;
-        std::string videoId;
-        std::string pages;
-    };
-    const auto start = ReadOnWindow([&] {
-        ReportList* videos = window.VideoList();
-        const int row = videos->CurrentRow();
-        const std::uint64_t key = videos->RowKey(row);
-        window.State().collectingRow = row;
-        window.State().collectingKey = key;
-        videos->SetCell(row, 3, kCollectingStatus);
-        return Start{key, videos->Cell(row, 2).toStdString(), window.CommentPagesBox()->text().toStdString()};
-    });
-    if (!start)
-        return;
-
+    std::string failure;
     std::string cursor = "0";
-    const long long pages = TextToInteger(start->pages);
+    const long long pages = TextToInteger(pagesText);
     for (long long pageNumber = 1; pageNumber <= pages; ++pageNumber) {
-        const std::string answer = client.GetComments(start->videoId, cursor);
-        if (platform::StopRequested())
+        const FetchedPage fetched = FetchPage([&] { return client.GetComments(target.videoId, cursor); }, page);
+        if (fetched.outcome == FetchedPage::Outcome::Stopped)
             return;
-        page.Clear();
-        page.Load(answer);
+        if (fetched.outcome == FetchedPage::Outcome::Failed) {
+            failure = "视频 " + target.videoId + " 第 " + std::to_string(pageNumber) + " 页：" + fetched.reason;
+            break;
+        }
         const int count = page.Count("result.comments");
         cursor = page.GetText("result.cursor");
         for (int i = 0; i < count; ++i) {
-            if (!AddCommentRow(window, ReadComment(page, i), profilePageAddress))
+            if (!AddCommentRow(window, ReadComment(page, i), config.profilePageAddress))
                 return;
             platform::Pause(1000);
             if (platform::StopRequested())
                 return;
         }
     }
-    SetCells(window.VideoList(), start->key, {{3, kCollectedStatus.toStdString()}});
+    platform::RunOnWindowThread([&] { FinishCollection(window, target, failure); });
+}
+
+void CommentWorker(MainWindow& window)
+{
+    struct Start {
+        CollectionTarget target;
+        std::string pages;
+    };
+    const auto start = ReadOnWindow([&] {
+        ReportList* videos = window.VideoList();
+        const int row = videos->CurrentRow();
+        ApplicationState& state = window.State();
+        state.collectingRow = row;
+        state.collectingKey = videos->RowKey(row);
+        state.collectionRunning = true;
+        videos->SetCell(row, 3, QString::fromUtf8(kCollectingStatus));
+        return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString()},
+                     window.CommentPagesBox()->text().toStdString()};
+    });
+    if (start)
+        CommentWorker(window, start->target, start->pages);
 }
 
 }  // namespace korvex::app

@@ -1,35 +1,31 @@
 #pragma once
 
-#include <string>
+#include "app/ApplicationState.h"
 
-namespace korvex::devtools {
-class PageSession;
-}
+#include <string>
 
 namespace korvex::app {
 
 class MainWindow;
 
-inline constexpr const char* kRegionSelector =
-    "#douyin-right-container > div._bEYe5zo > div > div > div.x2yFtBWw.Ll07vpAQ > div.p6_XFKN2 > p.wTV10cVL > "
-    "span.a83NyFJ4";
+// A double-click on VideoList row `row` (the caller checked the row and that the browser is ready).
+// The row's key and video id are read now, on the window's thread. The video is collected at once
+// when no collection runs; otherwise it is queued ("排队中...") and collected when the ones before
+// it have ended. A video already running or queued is not queued again.
+void RequestCommentCollection(MainWindow& window, int row);
 
-// A double-click on a VideoList row (the caller checked the row and that the browser is ready):
-// starts a comment worker; the last one started is the one "停止采集评论" stops.
-void StartCommentCollection(MainWindow& window);
-
-// "停止采集评论": marks the video of the collection started last as done and stops its worker.
+// "停止采集评论": the running collection's video becomes "评论采集完成" and its worker is stopped; the
+// queue is emptied and every queued video gets back the status it had before.
 void StopCommentCollection(MainWindow& window);
 
-// The collection, on a worker: every requested page of the current video's comments, one
-// CommentList row per comment with the commenter's region, 1 s apart.
+// The collection, on a worker: every requested page of the target's comments (`pagesText` as the
+// page box read), one CommentList row per comment with the commenter's region, 1 s apart. A page
+// that fails its tries ends the paging: the video becomes "评论采集失败" and the user is told why.
+// At its end the next queued video is started.
+void CommentWorker(MainWindow& window, const CollectionTarget& target, const std::string& pagesText);
+
+// The same for the video of VideoList's current row, read on the window's thread, for a routine
+// that drives a collection on a thread of its own.
 void CommentWorker(MainWindow& window);
-
-// The region shown on a commenter's profile page; empty when the page has none or did not load.
-std::string LookUpRegion(devtools::PageSession& session, const std::string& profilePageAddress, const std::string& secUid);
-
-// The profile page of a commenter. The id comes from the network, so every byte outside the
-// URL-safe set is percent-encoded: an id can name a page, never change where the address points.
-std::string ProfilePageUrl(const std::string& profilePageAddress, const std::string& secUid);
 
 }  // namespace korvex::app

@@ -166,6 +166,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         textsSaved_ = true;
     }
     QWidget::closeEvent(event);
+    emit Closing();
 }
 
 }  // namespace korvex::app

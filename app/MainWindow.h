@@ -47,8 +47,10 @@ signals:
     void ClearCommentListClicked();
     void StopCommentsClicked();
     void ExportClicked();
-    // A double-click on a VideoList row while the browser is ready.
+    // A double-click on a VideoList row while the browser is ready, with the row it landed on.
     void CollectCommentsRequested(int row);
+    // The window is closing: waits on the window's thread must end now.
+    void Closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

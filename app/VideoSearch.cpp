@@ -1,9 +1,10 @@
 #include "app/VideoSearch.h"
 
 #include "app/MainWindow.h"
+#include "app/PageFetch.h"
 #include "app/ReportList.h"
+#include "app/ServiceTime.h"
 #include "app/TextToInteger.h"
-#include "app/TimestampFormatter.h"
 #include "app/WindowCalls.h"
 #include "app/WindowTexts.h"
 #include "dataservice/DataServiceClient.h"
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 
 #include <string>
+#include <vector>
 
 namespace korvex::app {
 
@@ -34,7 +36,7 @@ Video ReadVideo(json::ScriptJson& page, long long index)
 {
     const std::string item = "result['aweme_list'][" + std::to_string(index) + "]";
     return {page.GetText(item + ".desc"), page.GetText(item + "['aweme_id']"),
-            TimestampFormatter(page.GetObject(item + "['create_time']").ToJson() + "000")};
+            ServiceTimeText(page, item + "['create_time']")};
 }
 
 // Appends one row with all its cells in one window call, so a clearing in between cannot split it.
@@ -46,7 +48,7 @@ bool AddVideoRow(MainWindow& window, const Video& video)
         list->SetCell(row, 0, QString::number(list->RowCount()));
         list->SetCell(row, 1, QString::fromStdString(video.description));
         list->SetCell(row, 2, QString::fromStdString(video.id));
-        list->SetCell(row, 3, QStringLiteral("采集完成"));
+        list->SetCell(row, 3, QString::fromUtf8(kSearchedStatus));
         list->SetCell(row, 4, QString::fromStdString(video.time));
     });
 }
@@ -70,6 +72,20 @@ void ResetStartCaption(MainWindow& window)
     platform::RunOnWindowThread([&] { window.StartButton()->setText(QString::fromUtf8(kStartSearchCaption)); });
 }
 
+// One message for every page the search could not fetch, when it ends.
+void TellLostPages(MainWindow& window, const std::vector<std::string>& lostPages)
+{
+    if (lostPages.empty())
+        return;
+    std::string reasons;
+    for (const std::string& lost : lostPages)
+        reasons += (reasons.empty() ? "" : "；") + lost;
+    platform::RunOnWindowThread([&] {
+        platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kPagesLostMessage) + QString::fromStdString(reasons),
+                                        platform::MessageIcon::Error, platform::MessageButtons::Ok);
+    });
+}
+
 }  // namespace
 
 void ToggleVideoSearch(MainWindow& window)
@@ -88,6 +104,8 @@ void VideoSearchWorker(MainWindow& window)
 {
     dataservice::DataServiceClient client;
     json::ScriptJson page;
+    // Pages that failed every try, with their keyword and reason; paging for that keyword ends.
+    std::vector<std::string> lostPages;
 
     const auto keywords = ReadOnWindow([&] { return window.KeywordBox()->toPlainText().toStdString(); });
     if (!keywords)
@@ -99,14 +117,21 @@ void VideoSearchWorker(MainWindow& window)
         if (!settings)
             return;
         const bool byKeyword = settings->first;
+        const auto lost = [&](long long pageNumber, const std::string& reason) {
+            lostPages.push_back("“" + keyword + "”" +
+                                (pageNumber > 0 ? " 第 " + std::to_string(pageNumber) + " 页" : std::string(" 地点")) +
+                                "：" + reason);
+        };
         std::string cursor = "0";
         std::string placeId;
         if (!byKeyword) {
-            const std::string answer = client.Search(keyword, 2, "0");
-            if (platform::StopRequested())
+            const FetchedPage place = FetchPage([&] { return client.Search(keyword, 2, "0"); }, page);
+            if (place.outcome == FetchedPage::Outcome::Stopped)
                 return;
-            page.Clear();
-            page.Load(answer);
+            if (place.outcome == FetchedPage::Outcome::Failed) {
+                lost(0, place.reason);
+                continue;
+            }
             placeId = page.GetText("result['poi_info_list'][0]['simple_poi_info']['poi_id']");
             if (placeId.empty()) {
                 platform::RunOnWindowThread([&] {
@@ -114,22 +139,28 @@ void VideoSearchWorker(MainWindow& window)
                                                     platform::MessageIcon::Error, platform::MessageButtons::Ok);
                 });
                 ResetStartCaption(window);
+                TellLostPages(window, lostPages);
                 return;
             }
         }
         const long long pages = TextToInteger(settings->second);
         for (long long pageNumber = 1; pageNumber <= pages; ++pageNumber) {
-            const std::string answer = byKeyword ? client.Search(keyword, 1, cursor) : client.GetPlaceVideos(placeId, cursor);
-            if (platform::StopRequested())
+            const FetchedPage fetched = FetchPage(
+                [&] { return byKeyword ? client.Search(keyword, 1, cursor) : client.GetPlaceVideos(placeId, cursor); },
+                page);
+            if (fetched.outcome == FetchedPage::Outcome::Stopped)
                 return;
-            page.Clear();
-            page.Load(answer);
+            if (fetched.outcome == FetchedPage::Outcome::Failed) {
+                lost(pageNumber, fetched.reason);
+                break;
+            }
             cursor = page.GetText("result.cursor");
             if (!ListVideos(window, page))
                 return;
         }
     }
     ResetStartCaption(window);
+    TellLostPages(window, lostPages);
 }
 
 }  // namespace korvex::app

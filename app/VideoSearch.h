@@ -9,7 +9,8 @@ class MainWindow;
 void ToggleVideoSearch(MainWindow& window);
 
 // The search itself, on a worker: every keyword line, every requested page, one VideoList row per
-// video, 50 ms apart.
+// video, 50 ms apart. A page that fails its tries ends the paging of its keyword; the search goes on
+// with the next keyword and, at its end, tells the user of every lost page in one message.
 void VideoSearchWorker(MainWindow& window);
 
 }  // namespace korvex::app

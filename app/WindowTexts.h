@@ -11,6 +11,27 @@ inline constexpr const char* kNoPlaceFoundMessage = "未查到相关关键词信
 inline constexpr const char* kConfirmDeleteMessage = "是否要删除？删除后无法恢复。";
 inline constexpr const char* kExportDoneMessage = "导出成功!";
 inline constexpr const char* kExportFailedMessage = "导出失败：无法写入所选的文件。";
+// Followed by the reason: pages a search or a collection could not fetch after its retries.
+inline constexpr const char* kPagesLostMessage = "部分页面获取失败：";
+
+// "1 初始化浏览器" that gave no browser; %1 is the DevTools port.
+inline constexpr const char* kNoBrowserFoundMessage = "未找到浏览器，请先点击“获取”或填写路径";
+inline constexpr const char* kBrowserNotStartedMessage = "浏览器无法启动，请检查浏览器路径";
+inline constexpr const char* kBrowserExitedMessage = "浏览器启动后立即退出，请检查浏览器路径后重试";
+inline constexpr const char* kPortNotDevToolsMessage =
+    "端口 %1 已被其他程序占用，它不是浏览器的调试端口；请关闭该程序，或在配置中更换 DevToolsPort";
+inline constexpr const char* kNoPageMessage = "浏览器没有可用的页面，请重新初始化";
+// A region lookup found the browser closed or dead.
+inline constexpr const char* kBrowserGoneMessage =
+    "浏览器已关闭或无响应：本次采集其余评论的地区不再查询，请重新点击“1 初始化浏览器”";
+
+// The status cell of a VideoList row.
+inline constexpr const char* kSearchedStatus = "采集完成";
+inline constexpr const char* kImportedStatus = "导入完成";
+inline constexpr const char* kCollectingStatus = "采集中...";
+inline constexpr const char* kQueuedStatus = "排队中...";
+inline constexpr const char* kCollectedStatus = "评论采集完成";
+inline constexpr const char* kCollectionFailedStatus = "评论采集失败";
 
 inline constexpr const char* kImportFileFilter = "文本文件（*.txt）|*.txt";
 inline constexpr const char* kExportFileFilter = "表格文件（*.xlsx）|*.xlsx";

@@ -15,7 +15,7 @@ void ConnectWorkflows(MainWindow& window)
     MainWindow* w = &window;
     QObject::connect(w, &MainWindow::FindBrowserClicked, w, [w] { FillBrowserPath(*w); });
     QObject::connect(w, &MainWindow::InitialiseBrowserClicked, w, [w] { InitialiseBrowserFromWindow(*w); });
-    QObject::connect(w, &MainWindow::CollectCommentsRequested, w, [w] { StartCommentCollection(*w); });
+    QObject::connect(w, &MainWindow::CollectCommentsRequested, w, [w](int row) { RequestCommentCollection(*w, row); });
     QObject::connect(w, &MainWindow::StopCommentsClicked, w, [w] { StopCommentCollection(*w); });
     QObject::connect(w, &MainWindow::StartSearchClicked, w, [w] { ToggleVideoSearch(*w); });
     QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(w->VideoList()); });

@@ -18,7 +18,6 @@ int main(int argc, char* argv[])
     // in a page wait after its window has gone.
     std::stop_source closing;
     korvex::platform::ScopedStopToken windowThreadStop(closing.get_token());
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, [&closing] { closing.request_stop(); });
 
     korvex::devtools::AutomationSettings automation;
     automation.debuggerOff = true;
@@ -26,6 +25,7 @@ int main(int argc, char* argv[])
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);
+    QObject::connect(&window, &korvex::app::MainWindow::Closing, [&closing] { closing.request_stop(); });
     korvex::app::ConnectWorkflows(window);
     korvex::app::ApplyWindowTheme(application);
     window.show();

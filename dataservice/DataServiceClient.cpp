@@ -5,6 +5,10 @@
 #include "dataservice/HttpRequest.h"
 #include "dataservice/TextOps.h"
 #include "dataservice/Utf8Text.h"
+#include "platform/core/Log.h"
+
+#include <tuple>
+#include <utility>
 
 namespace korvex::dataservice {
 
@@ -26,6 +30,27 @@ std::string KeywordParameter(std::string_view keyword)
     return Base64Encode(ToBytes(UrlEncode(CleanKeyword(keyword), true, true)));
 }
 
+// What the user is told of a failed request.
+std::pair<ServiceFailure, std::string> FailureOf(const HttpOutcome& outcome)
+{
+    switch (outcome.failure) {
+    case HttpFailure::None:
+        if (outcome.status >= 200 && outcome.status < 300)
+            return {ServiceFailure::None, {}};
+        return {ServiceFailure::HttpStatus, "数据服务返回 HTTP " + std::to_string(outcome.status)};
+    case HttpFailure::TimedOut:
+        return {ServiceFailure::TimedOut, "数据服务无响应（" + outcome.message + "）"};
+    case HttpFailure::RedirectRefused:
+        return {ServiceFailure::RedirectRefused, "数据服务重定向到其他主机，已拒绝（" + outcome.message + "）"};
+    case HttpFailure::Stopped:
+        return {ServiceFailure::Stopped, "已停止"};
+    case HttpFailure::Setup:
+    case HttpFailure::Transport:
+        break;
+    }
+    return {ServiceFailure::Transport, "无法连接数据服务（" + outcome.message + "）"};
+}
+
 std::string WithoutTrailingSlashes(std::string address)
 {
     while (address.ends_with('/'))
@@ -42,37 +67,55 @@ DataServiceClient::DataServiceClient(const platform::AppConfig& config)
 {
 }
 
-std::string DataServiceClient::Search(std::string_view keyword, int mode, std::string_view cursor) const
+ServiceAnswer DataServiceClient::Search(std::string_view keyword, int mode, std::string_view cursor) const
 {
     std::string query = "search&keyword=" + KeywordParameter(keyword);
     query += "&search_source=";
     query += mode == 1 ? "video_search" : "poi";
     query += "&cursor=";
     query += cursor;
-    return Fetch(query);
+    return Fetch(query, AnswerText::Utf8OrGbk);
 }
 
-std::string DataServiceClient::GetComments(std::string_view awemeId, std::string_view cursor) const
+ServiceAnswer DataServiceClient::GetComments(std::string_view awemeId, std::string_view cursor) const
 {
-    return Fetch("comment&aweme_id=" + std::string(awemeId) + "&cursor=" + std::string(cursor));
+    return Fetch("comment&aweme_id=" + UrlEncode(awemeId, true, false) + "&cursor=" + std::string(cursor),
+                 AnswerText::Utf8);
 }
 
-std::string DataServiceClient::GetPlaceVideos(std::string_view poiId, std::string_view cursor) const
+ServiceAnswer DataServiceClient::GetPlaceVideos(std::string_view poiId, std::string_view cursor) const
 {
-    return Fetch("getaweme&poi_id=" + std::string(poiId) + "&cursor=" + std::string(cursor));
+    return Fetch("getaweme&poi_id=" + std::string(poiId) + "&cursor=" + std::string(cursor), AnswerText::Utf8);
 }
 
-// The answer is a text of the program's, so its UTF-8 is validated up to the first NUL byte.
-std::string DataServiceClient::Fetch(const std::string& query) const
+// The answer is a text of the program's, read up to its first NUL byte.
+ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind) const
 {
     HeaderList headers;
     headers.Add("User-Agent", kUserAgent);
     headers.Add("APP-TOKEN", appToken_);
-    return Utf8ToText(HttpRequest({
-        .url = baseAddress_ + "/api.php?type=" + query,
+    const std::string url = baseAddress_ + "/api.php?type=" + query;
+    HttpOutcome outcome;
+    const Bytes body = HttpRequest({
+        .url = url,
         .method = 0,
         .extraHeaders = headers.ToHeaderText(),
-    }));
+        .outcome = &outcome,
+        .sameOriginRedirectsOnly = true,
+    });
+    ServiceAnswer answer;
+    if (kind == AnswerText::Utf8) {
+        answer.text = Utf8ToText(body);
+    } else {
+        const std::string bytes = BytesAsString(body);
+        answer.text = Utf8OrGbkToText(std::string_view(bytes).substr(0, bytes.find('\0')));
+    }
+    std::tie(answer.failure, answer.reason) = FailureOf(outcome);
+    if (!answer.Ok() && answer.failure != ServiceFailure::Stopped)
+        platform::LogWarning("dataservice", "GET " + url + " failed: " +
+                                                (outcome.message.empty() ? "status " + std::to_string(outcome.status)
+                                                                         : outcome.message));
+    return answer;
 }
 
 }  // namespace korvex::dataservice

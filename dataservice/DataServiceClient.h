@@ -7,26 +7,49 @@
 
 namespace korvex::dataservice {
 
+// Why a page of the service gave no answer worth reading.
+enum class ServiceFailure {
+    None,
+    Transport,        // no connection or a broken transfer
+    TimedOut,         // no connection in time, or no data for a minute
+    HttpStatus,       // an answer whose status is not 2xx
+    RedirectRefused,  // a redirect to another host, which would have carried the token there
+    Stopped,          // the calling worker was asked to stop
+};
+
+// One answer of the service. `text` is whatever body arrived, also on failure.
+struct ServiceAnswer {
+    std::string text;
+    ServiceFailure failure = ServiceFailure::None;
+    std::string reason;  // for the user, in the window's language; empty on success
+
+    bool Ok() const { return failure == ServiceFailure::None; }
+};
+
 // Client of the outside data service: one GET to "/api.php" per page, answered with JSON text.
 // Every call stands alone; the caller pages by passing back the previous answer's cursor ("0" for
-// the first page). Failures give an empty or unusable text. Each worker creates its own client.
+// the first page). Each worker creates its own client. A failed request is logged and says why in
+// the answer; the APP-TOKEN never leaves for another host, not even through a redirect.
 class DataServiceClient {
 public:
     // The service's base address and token from the program's configuration.
     DataServiceClient();
     explicit DataServiceClient(const platform::AppConfig& config);
 
-    // One page of videos for a keyword; `mode` 1 searches videos, any other mode places.
-    std::string Search(std::string_view keyword, int mode, std::string_view cursor) const;
+    // One page of videos for a keyword; `mode` 1 searches videos, any other mode places. The answer
+    // is read as UTF-8 when it is valid UTF-8, else as GBK.
+    ServiceAnswer Search(std::string_view keyword, int mode, std::string_view cursor) const;
 
-    // One page of the comments of a video.
-    std::string GetComments(std::string_view awemeId, std::string_view cursor) const;
+    // One page of the comments of a video. The id is percent-encoded, so an id from an imported
+    // file cannot add parameters of its own.
+    ServiceAnswer GetComments(std::string_view awemeId, std::string_view cursor) const;
 
     // One page of the videos of a place.
-    std::string GetPlaceVideos(std::string_view poiId, std::string_view cursor) const;
+    ServiceAnswer GetPlaceVideos(std::string_view poiId, std::string_view cursor) const;
 
 private:
-    std::string Fetch(const std::string& query) const;
+    enum class AnswerText { Utf8, Utf8OrGbk };
+    ServiceAnswer Fetch(const std::string& query, AnswerText kind) const;
 
     std::string baseAddress_;
     std::string appToken_;  // a secret: never logged or shown

@@ -2,11 +2,15 @@
 
 #include "platform/curl/CurlHandles.h"
 #include "dataservice/HeaderText.h"
+#include "dataservice/RedirectTarget.h"
 #include "dataservice/RequestHeaders.h"
+#include "dataservice/TextOps.h"
 #include "dataservice/UrlParts.h"
 #include "platform/core/Worker.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <stop_token>
 #include <string_view>
 
@@ -31,18 +35,30 @@ constexpr int kPollMs = 1000;
 constexpr std::array<const char*, 5> kSuppressedHeaders = {"Accept:", "Expect:", "User-Agent:", "Content-Type:",
                                                            "Proxy-Connection:"};
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
     Bytes body;
     // The raw header text of the latest response; a new status line after a complete block
     // (a redirect, an interim 1xx, a proxy's CONNECT answer) starts it afresh.
     std::string headers;
     bool headersEnded = false;
+    Clock::time_point lastData = Clock::now();
+
+    // For sameOriginRedirectsOnly: the URL the current response answers, and its status and
+    // Location while its header block arrives.
+    bool sameOriginOnly = false;
+    std::string currentUrl;
+    long blockStatus = 0;
+    std::string blockLocation;
+    std::string refusedTarget;  // set when a redirect elsewhere ended the transfer
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t length = size * count;
+    transfer->lastData = Clock::now();
     try {
         transfer->body.insert(transfer->body.end(), data, data + length);
     } catch (...) {
@@ -51,10 +67,39 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
+long StatusOfLine(std::string_view statusLine)
+{
+    const size_t blank = statusLine.find(' ');
+    if (blank == std::string_view::npos)
+        return 0;
+    long status = 0;
+    const std::string_view digits = statusLine.substr(blank + 1, 3);
+    std::from_chars(digits.data(), digits.data() + digits.size(), status);
+    return status;
+}
+
+// At the end of a response's header block: whether libcurl may follow where it points. A redirect
+// that leaves the scheme, host and port ends the transfer before the headers go there.
+bool RedirectAllowed(Transfer& transfer)
+{
+    const bool redirect = transfer.blockStatus >= 300 && transfer.blockStatus < 400 && transfer.blockStatus != 304;
+    if (!transfer.sameOriginOnly || !redirect || transfer.blockLocation.empty())
+        return true;
+    const std::string target = RedirectTarget(transfer.currentUrl, transfer.blockLocation);
+    const std::string origin = UrlOrigin(target);
+    if (origin.empty() || origin != UrlOrigin(transfer.currentUrl)) {
+        transfer.refusedTarget = origin.empty() ? transfer.blockLocation : origin;
+        return false;
+    }
+    transfer.currentUrl = target;
+    return true;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t length = size * count;
+    transfer->lastData = Clock::now();
     std::string_view line(data, length);
     while (line.ends_with('\n') || line.ends_with('\r'))
         line.remove_suffix(1);
@@ -62,11 +107,17 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         if (line.starts_with("HTTP/") && (transfer->headers.empty() || transfer->headersEnded)) {
             transfer->headers = line;
             transfer->headersEnded = false;
+            transfer->blockStatus = StatusOfLine(line);
+            transfer->blockLocation.clear();
         } else if (line.empty()) {
             transfer->headersEnded = true;
+            if (!RedirectAllowed(*transfer))
+                return 0;
         } else if (!transfer->headersEnded) {
             transfer->headers += "\r\n";
             transfer->headers += line;
+            if (line.size() > 9 && text::EqualsNoCase(line.substr(0, 9), "location:"))
+                transfer->blockLocation = std::string(text::Trim(line.substr(9)));
         }
     } catch (...) {
         return 0;
@@ -181,24 +232,88 @@ bool Configure(CURL* easy, CURLU* target, const HttpRequestArgs& args, bool secu
     return ok;
 }
 
-// Runs the transfer until it ends or the calling worker is asked to stop. A stop request wakes
-// the wait at once; the progress callback then aborts the transfer.
-void RunTransfer(CURLM* multi)
+struct TransferEnd {
+    bool done = false;
+    CURLcode code = CURLE_OK;
+    bool idle = false;
+    bool stopped = false;
+};
+
+// Runs the transfer until it ends, the calling worker is asked to stop, or no data has come for
+// `idleLimit`. A stop request wakes the wait at once; the progress callback then aborts the
+// transfer.
+TransferEnd RunTransfer(CURLM* multi, const Transfer& transfer, std::chrono::milliseconds idleLimit)
 {
     std::stop_callback wake(platform::CurrentStopToken(), [multi] { curl_multi_wakeup(multi); });
-    int running = 1;
-    while (running > 0 && !platform::StopRequested()) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0)
-            return;
-        if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK)
-            return;
+    TransferEnd end;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                end.done = true;
+                end.code = message->data.result;
+            }
+        }
+        if (end.done || running == 0)
+            break;
+        if (platform::StopRequested()) {
+            end.stopped = true;
+            break;
+        }
+        const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastData);
+        if (silent >= idleLimit) {
+            end.idle = true;
+            break;
+        }
+        const long waitMs = std::clamp<long>(static_cast<long>((idleLimit - silent).count()), 1, kPollMs);
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK)
+            break;
     }
+    // A transfer the progress callback aborted ended because of the stop as well.
+    if (platform::StopRequested() && (!end.done || end.code == CURLE_ABORTED_BY_CALLBACK))
+        end.stopped = true;
+    return end;
+}
+
+HttpOutcome OutcomeOf(const TransferEnd& end, CURL* easy, const Transfer& transfer, const char* errorText,
+                      std::chrono::milliseconds idleLimit)
+{
+    HttpOutcome outcome;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    if (!transfer.refusedTarget.empty()) {
+        outcome = {HttpFailure::RedirectRefused, transfer.blockStatus, "redirect to " + transfer.refusedTarget + " refused"};
+    } else if (end.stopped) {
+        outcome.failure = HttpFailure::Stopped;
+        outcome.message = "stopped";
+    } else if (end.idle) {
+        outcome.failure = HttpFailure::TimedOut;
+        outcome.message = "no data for " + std::to_string(idleLimit.count()) + " ms";
+    } else if (!end.done) {
+        outcome.failure = HttpFailure::Transport;
+        outcome.message = "the transfer could not be run";
+    } else if (end.code != CURLE_OK) {
+        outcome.failure = end.code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::TimedOut : HttpFailure::Transport;
+        outcome.message = curl_easy_strerror(end.code);
+        if (errorText[0] != '\0')
+            outcome.message += std::string(": ") + errorText;
+    }
+    return outcome;
+}
+
+void Report(HttpOutcome* out, HttpOutcome outcome)
+{
+    if (out)
+        *out = std::move(outcome);
 }
 
 }  // namespace
 
 Bytes HttpRequest(const HttpRequestArgs& args)
 {
+    Report(args.outcome, {HttpFailure::Setup, 0, "the request could not be set up"});
     if (!EnsureCurlInitialised())
         return {};
     const std::string headerText = RequestHeaderText(args.extraHeaders, args.normaliseHeaderNames,
@@ -218,12 +333,15 @@ Bytes HttpRequest(const HttpRequestArgs& args)
     if (verb != "GET")
         body = args.postBytes && !args.postBytes->empty() ? *args.postBytes : ToBytes(args.postText);
     Transfer transfer;
+    transfer.sameOriginOnly = args.sameOriginRedirectsOnly && !args.noRedirect;
+    transfer.currentUrl = ConnectionUrl(args.url, secure);
+    char errorText[CURL_ERROR_SIZE] = {};
 
     CurlEasy easy(curl_easy_init());
     CurlMulti multi(curl_multi_init());
     if (!easy || !multi ||
         !Configure(easy.get(), target.get(), args, secure, AgentString(headerText), headers, transfer) ||
-        !SetBody(easy.get(), verb, body))
+        !SetBody(easy.get(), verb, body) || curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, errorText) != CURLE_OK)
         return {};
     CurlMultiAttachment attachment(multi.get(), easy.get());
     if (!attachment.attached())
@@ -231,7 +349,9 @@ Bytes HttpRequest(const HttpRequestArgs& args)
 
     if (fillPostBytes)
         *args.postBytes = body;
-    RunTransfer(multi.get());
+    transfer.lastData = Clock::now();
+    const TransferEnd end = RunTransfer(multi.get(), transfer, args.idleTimeout);
+    Report(args.outcome, OutcomeOf(end, easy.get(), transfer, errorText, args.idleTimeout));
 
     if (args.headersOut)
         *args.headersOut = transfer.headers;

@@ -18,4 +18,9 @@ Bytes TextToUtf8(std::string_view text);
 // UTF-8 bytes to a text: the bytes up to the first NUL byte, validated.
 std::string Utf8ToText(const Bytes& bytes);
 
+// Bytes from outside that may be UTF-8 or GBK (a file the user hands the program, a search
+// answer): UTF-8 when they are valid UTF-8, with a byte-order mark at the start dropped; GBK
+// otherwise, so that text from a GBK source is read rather than turned into U+FFFD.
+std::string Utf8OrGbkToText(std::string_view bytes);
+
 }  // namespace korvex::dataservice

@@ -2,43 +2,28 @@
 
 #include "app/workbook/CellText.h"
 #include "app/workbook/ExportFilter.h"
+#include "platform/core/TemporaryFile.h"
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <random>
-#include <unistd.h>
+#include <optional>
 
 namespace korvex::app {
 
 namespace {
 
-// Creates an empty file with a fresh name beside `path`; empty when the folder cannot be written.
+// The temporary workbook goes into the chosen file's folder, so the final rename never crosses
+// file systems; its short name keeps it legal beside a chosen name of any legal length.
 std::string CreateTemporaryBeside(const std::string& path)
 {
     const std::filesystem::path target(path);
     if (!target.has_filename())
         return {};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".";
-        name += std::to_string(random());
-        name += ".tmp";
-        const std::string candidate = (target.parent_path() / name).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::optional<std::filesystem::path> temporary = platform::CreateTemporaryFileIn(folder);
+    return temporary ? temporary->string() : std::string();
 }
 
 }  // namespace

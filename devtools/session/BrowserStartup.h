@@ -8,11 +8,29 @@
 
 namespace korvex::devtools {
 
+// Why an initialisation gave no browser.
+enum class BrowserStartFailure {
+    None,
+    NoBrowserAtPath,  // the path names no executable file
+    NotStarted,       // the program or its profile folder could not be made to start
+    ExitedAtStart,    // the program started but was gone within its first second
+    PortNotDevTools,  // something else listens on the port: "/json/version" does not answer as a browser
+    NoPage,           // the browser showed no page target, or the page did not load in time
+    Stopped,          // the calling thread was asked to stop (the window is closing)
+};
+
+struct BrowserStartReport {
+    BrowserStartFailure failure = BrowserStartFailure::None;
+    std::string detail;  // for the log: what was tried and what happened
+};
+
 // Gives the program a browser on `port`: attaches to the one already listening there, or starts
 // `chromePath` with its own profile folder under `runDirectory` ("缓存数据/<port>"), then waits for its
-// first page, which becomes the current page. Returns the browser's process id, 0 on failure.
-// The browser the program starts is never closed by it.
+// first page, which becomes the current page. Returns the browser's process id, 0 on failure, and
+// says why in `report` when one is given. Something listening on the port is attached to only when
+// it answers as a browser. The browser the program starts is never closed by it.
 int InitialiseBrowser(PageSession& session, const std::string& chromePath, int port,
-                      const std::filesystem::path& runDirectory, const std::vector<std::string>& extraArguments);
+                      const std::filesystem::path& runDirectory, const std::vector<std::string>& extraArguments,
+                      BrowserStartReport* report = nullptr);
 
 }  // namespace korvex::devtools

@@ -12,11 +12,16 @@ std::optional<PageSession::Lease> PageSession::Acquire()
     using namespace std::chrono_literals;
     std::unique_lock lock(mutex_, std::defer_lock);
     const bool onWindowThread = platform::IsWindowThread();
-    while (!lock.try_lock_for(onWindowThread ? 10ms : 50ms)) {
+    // Short slices on the system clock: that wait is pthread_mutex_timedlock, which ThreadSanitizer
+    // follows (it does not follow the steady clock's pthread_mutex_clocklock and then takes the
+    // unlock for a fault); a step of the clock only lengthens or shortens one slice.
+    while (!lock.try_lock_until(std::chrono::system_clock::now() + (onWindowThread ? 10ms : 50ms))) {
+        // On the window's thread the stop is the window closing: the program must not wait for
+        // a worker's step on the page before it can end.
+        if (platform::StopRequested())
+            return std::nullopt;
         if (onWindowThread)
             platform::ProcessWindowEvents();
-        else if (platform::StopRequested())
-            return std::nullopt;
     }
     return Lease(*this, std::move(lock));
 }
@@ -47,6 +52,9 @@ bool WaitForPage(PageSession::Lease& lease, int timeoutMs)
             return false;
         if (lease.Page().IsLoadComplete())
             return true;
+        // A browser that has gone will never load the page; that need not take the whole time-out.
+        if (!platform::StopRequested() && !lease.Page().EnsureConnected())
+            return false;
         platform::Pause(100);
         platform::ProcessWindowEvents();
     }

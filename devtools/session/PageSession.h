@@ -31,8 +31,9 @@ public:
         std::unique_lock<std::timed_mutex> lock_;
     };
 
-    // Waits for the page. On the window's thread window events keep flowing meanwhile; on a worker
-    // the wait ends, with no lease, when the worker is asked to stop.
+    // Waits for the page. On the window's thread window events keep flowing meanwhile. The wait
+    // ends, with no lease, when the calling thread is asked to stop: a worker by its stop, the
+    // window's thread when the window closes.
     std::optional<Lease> Acquire();
 
 private:
@@ -43,7 +44,8 @@ private:
 
 // Waits until a page target of the browser has finished loading and makes the first page target
 // the current page. Up to five tries, 2 s apart, to see any page target; extra page targets are
-// closed. False when none shows up, on time-out, or when the calling worker is asked to stop.
+// closed. False when none shows up, when the page's connection is lost and cannot be made again
+// (the browser has gone), on time-out, or when the calling thread is asked to stop.
 bool WaitForPage(PageSession::Lease& lease, int timeoutMs = 60'000);
 
 }  // namespace korvex::devtools

@@ -1,8 +1,18 @@
 #include "platform/core/IniFile.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/TemporaryFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace korvex::platform {
 
@@ -15,6 +25,34 @@ std::string_view Trim(std::string_view text)
         return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+// Writes `text` into the temporary file, gives it the mode of the file it replaces, and renames it
+// onto that file. Empty on success, else what failed.
+std::string WriteReplacing(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                           std::string_view text)
+{
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("open: ") + std::strerror(errno);
+    std::string failure;
+    for (std::size_t written = 0; written < text.size() && failure.empty();) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count < 0 && errno != EINTR)
+            failure = std::string("write: ") + std::strerror(errno);
+        else if (count > 0)
+            written += static_cast<std::size_t>(count);
+    }
+    struct stat existing {};
+    if (failure.empty() && ::stat(target.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        failure = std::string("chmod: ") + std::strerror(errno);
+    if (failure.empty() && ::fsync(fd) != 0)
+        failure = std::string("fsync: ") + std::strerror(errno);
+    if (::close(fd) != 0 && failure.empty())
+        failure = std::string("close: ") + std::strerror(errno);
+    if (failure.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
+        failure = std::string("rename: ") + std::strerror(errno);
+    return failure;
 }
 
 }  // namespace
@@ -67,21 +105,20 @@ bool IniFile::Save() const
         for (const Entry& entry : section.entries)
             text += entry.key.empty() ? entry.value + "\n" : entry.key + "=" + entry.value + "\n";
     }
-    std::filesystem::path temporary = path_;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out)
-            return false;
+    // Through a link, the file it points to is replaced and the link stays a link.
+    const std::filesystem::path target = FollowSymbolicLinks(path_);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::optional<std::filesystem::path> temporary = CreateTemporaryFileIn(folder);
+    if (!temporary) {
+        LogWarning("settings", "cannot save " + path_.string() + ": no temporary file in " + folder.string() + ": " +
+                                   std::strerror(errno));
+        return false;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path_, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    const std::string failure = WriteReplacing(*temporary, target, text);
+    if (!failure.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(*temporary, ignored);
+        LogWarning("settings", "cannot save " + path_.string() + ": " + failure);
         return false;
     }
     return true;

@@ -13,9 +13,12 @@ class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);
 
-    // Reads the file; a missing or unreadable file reads as empty.
+    // Reads the file; a missing or unreadable file reads as empty. A UTF-8 byte-order mark at its
+    // start is not part of the first line.
     void Load();
-    // Writes the whole file through a temporary file; false when it cannot be written.
+    // Writes the whole file through a temporary file beside it, which is renamed onto it: the file
+    // keeps its mode, a symbolic link keeps pointing to it, and a failed write leaves the old file
+    // and no temporary one. False, with the cause in the log, when it cannot be written.
     bool Save() const;
 
     // The value of a key; empty when the section or key is missing.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace korvex::platform {
@@ -25,6 +26,10 @@ void PumpWindowEvents(std::int64_t maxMs)
     }
     QEventLoop loop;
     QTimer::singleShot(std::chrono::milliseconds(maxMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    // A stop (the window closing) ends the wait at once rather than when the timer fires.
+    const std::stop_callback quitOnStop(CurrentStopToken(), [&loop] {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
     loop.exec();
 }
 
@@ -89,6 +94,12 @@ bool RunOnWindowThread(std::function<void()> call)
     // A call already running finishes; it is a single widget update and cannot wait on us.
     posted->changed.wait(lock, [&] { return posted->state == PostedCall::State::Done; });
     return true;
+}
+
+void PostToWindowThread(QObject* context, std::function<void()> call)
+{
+    if (context)
+        QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
 }
 
 }  // namespace korvex::platform

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QObject;
+
 namespace korvex::platform {
 
 // Makes the calling thread (which must run the QApplication) the window's thread: pauses on it
@@ -13,5 +15,11 @@ void RegisterWindowThread();
 // the call has started, the call is dropped and false is returned; a call that has started always
 // finishes. This is the only way workers touch widgets.
 bool RunOnWindowThread(std::function<void()> call);
+
+// Hands `call` to the window's thread without waiting for it: it runs in order with the calls
+// posted before it, also when the calling worker has been asked to stop meanwhile, and is dropped
+// when `context` (a widget the call works on) is destroyed first. For the last writes of a stopped
+// worker and for messages a worker must not wait on.
+void PostToWindowThread(QObject* context, std::function<void()> call);
 
 }  // namespace korvex::platform

@@ -1,3 +1,4 @@
+#include "UtcText.h"
 #include "WorkflowFixture.h"
 #include "app/ReportList.h"
 #include "devtools/launch/ListeningSockets.h"
@@ -18,6 +19,7 @@ using korvex::sampleservice::FailureScope;
 using korvex::sampleservice::RecordedRequest;
 using korvex::test::PumpUntil;
 using korvex::test::Utf8;
+using korvex::test::UtcText;
 
 namespace {
 
@@ -102,6 +104,60 @@ protected:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, area.center());
     }
 
+    // As a mouse sends it, with Ctrl held: the first press selects the row, the second clears the
+    // selection again, then comes the double-click.
+    void CtrlDoubleClick(int row)
+    {
+        auto* list = window->VideoList();
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    }
+
+    // `count` comment requests (every one when negative) get `mode` after the first `passFirst`.
+    void FailCommentRequests(FailureMode mode, int passFirst, int count)
+    {
+        auto settings = service.Settings();
+        settings.mode = mode;
+        settings.scope = FailureScope::Api;
+        settings.passFirst = passFirst;
+        settings.remaining = count;
+        service.SetSettings(settings);
+    }
+
+    void SetCommentsPerPage(int count)
+    {
+        auto settings = service.Settings();
+        settings.commentsPerPage = count;
+        service.SetSettings(settings);
+    }
+
+    QString Status(int row) { return window->VideoList()->Cell(row, 3); }
+
+    std::vector<std::string> Cursors()
+    {
+        std::vector<std::string> cursors;
+        for (const RecordedRequest& request : CommentRequests())
+            cursors.push_back(request.query.at("cursor"));
+        return cursors;
+    }
+
+    // The cells a comment's row must show once it is complete.
+    QStringList ExpectedRow(int number, const korvex::sampleservice::SampleComment& comment)
+    {
+        const QString secUid = QString::fromStdString(comment.hasUser ? comment.secUid.value_or("") : "");
+        return {QString::number(number),
+                QString::fromStdString(comment.hasUser ? comment.nickname.value_or("") : ""),
+                QString::fromStdString(comment.hasUser ? comment.uid.value_or("") : ""),
+                ExpectedRegion(secUid),
+                secUid,
+                QString::fromStdString(comment.text.value_or("")),
+                comment.createTime ? UtcText(*comment.createTime) : QString()};
+    }
+
     bool WaitForCollection(korvex::platform::WorkerHandle worker, std::chrono::seconds bound = std::chrono::seconds(180))
     {
         return PumpUntil([&] { return !korvex::platform::IsWorkerRunning(worker); }, bound);
@@ -148,18 +204,19 @@ TEST_F(CommentCollectionTest, OnePageOfCommentsWithTheirRegionsThenExported)
     const auto comments = korvex::sampleservice::VideoComments("7001");
     ASSERT_EQ(window->CommentList()->RowCount(), 6);
     int withoutRegion = 0;
+    int withoutTime = 0;
     for (int i = 0; i < 6; ++i) {
         const QStringList cells = CommentRow(i);
-        EXPECT_EQ(cells[0], QString::number(i + 1));
-        EXPECT_EQ(cells[1], QString::fromStdString(comments[i].hasUser ? comments[i].nickname.value_or("") : ""));
-        EXPECT_EQ(cells[2], QString::fromStdString(comments[i].hasUser ? comments[i].uid.value_or("") : ""));
-        EXPECT_EQ(cells[4], QString::fromStdString(comments[i].hasUser ? comments[i].secUid.value_or("") : ""));
-        EXPECT_EQ(cells[3], ExpectedRegion(cells[4])) << i;
-        EXPECT_EQ(cells[5], QString::fromStdString(comments[i].text.value_or("")));
+        EXPECT_EQ(cells, ExpectedRow(i + 1, comments[i])) << i;
         withoutRegion += cells[3].isEmpty() ? 1 : 0;
+        withoutTime += cells[6].isEmpty() ? 1 : 0;
     }
     EXPECT_GE(withoutRegion, 1);
+    // The sixth comment has no create_time: an empty cell, not a made-up date.
+    EXPECT_EQ(withoutTime, 1);
     EXPECT_EQ(CommentRow(0)[3].left(5), Utf8("IP属地："));
+    EXPECT_EQ(CommentRow(0)[6], UtcText(*comments[0].createTime));
+    EXPECT_TRUE(dialogs.messages.empty());
 
     dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
     QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
@@ -202,8 +259,13 @@ TEST_F(CommentCollectionTest, TheRowShowsWhoCommentedWhileTheRegionIsLookedUpAnd
     QTest::mouseClick(Find<QPushButton>("按钮7"), Qt::LeftButton);
     EXPECT_EQ(window->VideoList()->Cell(row, 3), Utf8("评论采集完成"));
     ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(30)));
+    // The row it was filling gets every cell already known; only the region stays empty.
+    QStringList expected = ExpectedRow(1, comments[0]);
+    expected[3] = QString();
+    EXPECT_TRUE(PumpUntil([&] { return CommentRow(0) == expected; }, std::chrono::seconds(10)))
+        << CommentRow(0).join('|').toStdString();
     EXPECT_EQ(window->CommentList()->RowCount(), 1);
-    EXPECT_EQ(window->CommentList()->Cell(0, 1), cells[1]);
+    EXPECT_EQ(window->VideoList()->Cell(row, 3), Utf8("评论采集完成"));
 }
 
 TEST_F(CommentCollectionTest, StopAfterTheListWasClearedAndRefilledLeavesTheNewVideoAlone)
@@ -225,49 +287,153 @@ TEST_F(CommentCollectionTest, StopAfterTheListWasClearedAndRefilledLeavesTheNewV
     EXPECT_EQ(window->VideoList()->Cell(row, 3), Utf8("导入完成"));
 }
 
-TEST_F(CommentCollectionTest, TwoCollectionsTakeTurnsOnThePageAndEachRowGetsItsOwnRegion)
+TEST_F(CommentCollectionTest, ASecondVideoWaitsInTheQueueAndIsCollectedWhenTheFirstHasEnded)
 {
-    auto settings = service.Settings();
-    settings.commentsPerPage = 3;
-    service.SetSettings(settings);
+    SetCommentsPerPage(3);
     const int first = AddVideo("7004");
     const int second = AddVideo("7005");
     DoubleClick(first);
     const auto firstWorker = state.commentWorker;
     ASSERT_TRUE(PumpUntil([&] { return window->CommentList()->RowCount() >= 1; }));
     DoubleClick(second);
-    const auto secondWorker = state.commentWorker;
-    ASSERT_NE(firstWorker, secondWorker);
+    EXPECT_EQ(Status(second), Utf8("排队中..."));
+    EXPECT_EQ(state.commentWorker, firstWorker) << "no second collection beside the first";
     ASSERT_TRUE(WaitForCollection(firstWorker));
-    ASSERT_TRUE(WaitForCollection(secondWorker));
+    ASSERT_TRUE(PumpUntil([&] { return Status(second) == Utf8("评论采集完成"); }, std::chrono::seconds(180)));
+    EXPECT_EQ(Status(first), Utf8("评论采集完成"));
 
-    EXPECT_EQ(window->VideoList()->Cell(first, 3), Utf8("评论采集完成"));
-    EXPECT_EQ(window->VideoList()->Cell(second, 3), Utf8("评论采集完成"));
+    // The first video's comments, then the second's: one after the other, never interleaved.
+    const auto firstComments = korvex::sampleservice::VideoComments("7004");
+    const auto secondComments = korvex::sampleservice::VideoComments("7005");
     ASSERT_EQ(window->CommentList()->RowCount(), 6);
-    std::map<std::string, int> commenters;
-    for (int i = 0; i < 6; ++i) {
-        const QStringList cells = CommentRow(i);
-        EXPECT_FALSE(cells[4].isEmpty()) << i;
-        EXPECT_EQ(cells[3], ExpectedRegion(cells[4])) << i;
-        ++commenters[cells[4].toStdString()];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(CommentRow(i), ExpectedRow(i + 1, firstComments[i])) << i;
+        EXPECT_EQ(CommentRow(i + 3), ExpectedRow(i + 4, secondComments[i])) << i;
     }
-    EXPECT_EQ(commenters.size(), 6u);
+    const auto requests = CommentRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].query.at("aweme_id"), "7004");
+    EXPECT_EQ(requests[1].query.at("aweme_id"), "7005");
 }
 
-TEST_F(CommentCollectionTest, ABrowserKilledMidwayLeavesEmptyRegionsAndTheCollectionFinishes)
+TEST_F(CommentCollectionTest, StopEndsTheRunningCollectionAndEmptiesTheQueue)
 {
-    auto settings = service.Settings();
-    settings.commentsPerPage = 3;
-    service.SetSettings(settings);
+    HoldProfilePages();
+    const int running = AddVideo("7011");
+    const int searched = AddVideo("7012");
+    window->VideoList()->SetCell(searched, 3, Utf8("采集完成"));
+    const int imported = AddVideo("7013");
+    DoubleClick(running);
+    ASSERT_TRUE(PumpUntil([&] { return window->CommentList()->RowCount() == 1; }));
+    DoubleClick(searched);
+    DoubleClick(imported);
+    // A video already waiting is not queued twice.
+    DoubleClick(searched);
+    EXPECT_EQ(Status(searched), Utf8("排队中..."));
+    EXPECT_EQ(Status(imported), Utf8("排队中..."));
+
+    QTest::mouseClick(Find<QPushButton>("按钮7"), Qt::LeftButton);
+    EXPECT_EQ(Status(running), Utf8("评论采集完成"));
+    EXPECT_EQ(Status(searched), Utf8("采集完成"));
+    EXPECT_EQ(Status(imported), Utf8("导入完成"));
+    ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(30)));
+    // The stopped worker's end starts nothing that was queued.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CommentRequests().size(), 1u);
+    EXPECT_EQ(Status(searched), Utf8("采集完成"));
+    EXPECT_EQ(Status(imported), Utf8("导入完成"));
+}
+
+// A Ctrl+double-click clears the selection: the row it landed on is still the one collected, and
+// the stop reaches that collection.
+TEST_F(CommentCollectionTest, CtrlDoubleClickCollectsTheRowItLandedOnAndStopEndsIt)
+{
+    HoldProfilePages();
+    AddVideo("7020");
+    const int row = AddVideo("7021");
+    CtrlDoubleClick(row);
+    ASSERT_EQ(window->VideoList()->CurrentRow(), -1);
+    ASSERT_TRUE(PumpUntil([&] { return CommentRequests().size() == 1; }));
+    EXPECT_EQ(CommentRequests()[0].query.at("aweme_id"), "7021");
+    EXPECT_EQ(Status(row), Utf8("采集中..."));
+    EXPECT_EQ(state.collectingRow.load(), row);
+
+    QTest::mouseClick(Find<QPushButton>("按钮7"), Qt::LeftButton);
+    EXPECT_EQ(Status(row), Utf8("评论采集完成"));
+    ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(30)));
+}
+
+TEST_F(CommentCollectionTest, AFailedMiddlePageIsAskedAgainWithItsCursorSoNoRowRepeatsOrGoesMissing)
+{
+    SetCommentsPerPage(2);
+    FailCommentRequests(FailureMode::Error, 1, 1);
+    const int row = AddVideo("7030");
+    Find<QLineEdit>("编辑框_评论页数")->setText("3");
+    DoubleClick(row);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "2", "2", "4"}));
+    const auto comments = korvex::sampleservice::VideoComments("7030");
+    ASSERT_EQ(window->CommentList()->RowCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(CommentRow(i), ExpectedRow(i + 1, comments[i])) << i;
+    EXPECT_EQ(Status(row), Utf8("评论采集完成"));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(CommentCollectionTest, APageThatFailsEveryTryEndsTheCollectionAsFailedAndSaysWhy)
+{
+    SetCommentsPerPage(2);
+    FailCommentRequests(FailureMode::Error, 1, -1);
+    const int row = AddVideo("7031");
+    Find<QLineEdit>("编辑框_评论页数")->setText("3");
+    DoubleClick(row);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "2", "2", "2"}));
+    EXPECT_EQ(window->CommentList()->RowCount(), 2);
+    EXPECT_EQ(Status(row), Utf8("评论采集失败"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(Utf8("部分页面获取失败："))) << text.toStdString();
+    EXPECT_TRUE(text.contains("7031") && text.contains("HTTP 500")) << text.toStdString();
+
+    // A stop afterwards does not turn the failure into success.
+    QTest::mouseClick(Find<QPushButton>("按钮7"), Qt::LeftButton);
+    EXPECT_EQ(Status(row), Utf8("评论采集失败"));
+}
+
+// The browser is killed during a collection: the user is told once, the remaining lookups are
+// skipped (regions empty, each comment no slower than its pause), and initialising again brings
+// the lookups back.
+TEST_F(CommentCollectionTest, ABrowserKilledMidwayIsNoticedOnceAndInitialisingAgainRestoresLookups)
+{
+    SetCommentsPerPage(6);
     const int row = AddVideo("7006");
     DoubleClick(row);
     ASSERT_TRUE(PumpUntil([&] { return !window->CommentList()->Cell(0, 4).isEmpty(); }));
     EndBrowser();
-    ASSERT_TRUE(WaitForCollection(state.commentWorker));
-    EXPECT_EQ(window->VideoList()->Cell(row, 3), Utf8("评论采集完成"));
-    ASSERT_EQ(window->CommentList()->RowCount(), 3);
-    for (int i = 1; i < 3; ++i) {
+    // Five comments are left; with a lookup costing ten seconds or more each this would not end in time.
+    ASSERT_TRUE(WaitForCollection(state.commentWorker, std::chrono::seconds(40)));
+    EXPECT_EQ(Status(row), Utf8("评论采集完成"));
+    ASSERT_EQ(window->CommentList()->RowCount(), 6);
+    for (int i = 1; i < 6; ++i) {
         EXPECT_EQ(window->CommentList()->Cell(i, 3), "") << i;
-        EXPECT_FALSE(window->CommentList()->Cell(i, 5).isEmpty() && window->CommentList()->Cell(i, 1).isEmpty()) << i;
+        EXPECT_EQ(window->CommentList()->Cell(i, 0), QString::number(i + 1)) << i;
     }
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.messages.empty(); }, std::chrono::seconds(10)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              Utf8("浏览器已关闭或无响应：本次采集其余评论的地区不再查询，请重新点击“1 初始化浏览器”"));
+    EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Warning);
+
+    QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+    ASSERT_TRUE(state.browserReady);
+    SetCommentsPerPage(1);
+    const int again = AddVideo("7007");
+    DoubleClick(again);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    const auto comments = korvex::sampleservice::VideoComments("7007");
+    EXPECT_EQ(CommentRow(6), ExpectedRow(7, comments[0]));
+    EXPECT_FALSE(CommentRow(6)[3].isEmpty());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }

@@ -5,6 +5,7 @@
 #include "tests/app/workbook/WorkbookReader.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -144,4 +145,21 @@ TEST_F(CommentExportTest, ANameWithoutExtensionGetsXlsx)
     QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(runDirectory.filePath("named.xlsx")));
     EXPECT_EQ(ReadWorkbook(runDirectory.filePath("named.xlsx").toStdString()).size(), 1u);
+}
+
+// The longest names a file system takes leave no room for a temporary name built from them.
+TEST_F(CommentExportTest, ALongButLegalFileNameIsWrittenAndNothingElseIsLeft)
+{
+    const QString name = QString(235, QLatin1Char('c')) + QStringLiteral(".xlsx");
+    ASSERT_EQ(name.toUtf8().size(), 240);
+    const QString folder = runDirectory.filePath("long");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dialogs.fileToSave = folder + QLatin1Char('/') + name;
+    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!"));
+    const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Values(sheets.front()).size(), 4u);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }

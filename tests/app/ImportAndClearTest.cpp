@@ -99,13 +99,3 @@ TEST_F(ImportAndClearTest, ClearingAsksAndEmptiesOnlyItsOwnListOnOk)
     QTest::mouseClick(Find<QPushButton>("按钮5"), Qt::LeftButton);
     EXPECT_EQ(window->CommentList()->RowCount(), 0);
 }
-
-TEST(DecodeUserTextFile, Utf8StaysGbkIsConvertedAndTheMarkIsDropped)
-{
-    using korvex::app::DecodeUserTextFile;
-    EXPECT_EQ(DecodeUserTextFile("7001"), "7001");
-    EXPECT_EQ(DecodeUserTextFile("美食🍜"), "美食🍜");
-    EXPECT_EQ(DecodeUserTextFile("\xEF\xBB\xBF" "美食"), "美食");
-    EXPECT_EQ(DecodeUserTextFile("\xC3\xC0\xCA\xB3"), "美食");
-    EXPECT_EQ(DecodeUserTextFile(""), "");
-}

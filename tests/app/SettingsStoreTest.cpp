@@ -6,9 +6,13 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+
+#include <sys/stat.h>
 
 using korvex::test::Utf8;
 using korvex::test::WindowFixture;
@@ -79,6 +83,36 @@ TEST_F(SettingsStoreTest, TheMarksThemselvesComeBackAsLineBreakAndQuote)
     Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8("x><br><y#引号"));
     Restart();
     EXPECT_EQ(Find<QPlainTextEdit>("编辑框_导出关键词")->toPlainText(), Utf8("x\ny\""));
+}
+
+// A file written by an editor elsewhere: a byte-order mark, a mode the user chose, and a link
+// from the data folder to where the user keeps it.
+TEST_F(SettingsStoreTest, AFileTheUserKeepsElsewhereIsReadAndWrittenAsItIs)
+{
+    window.reset();
+    const QString data = runDirectory.filePath("data");
+    const QString kept = runDirectory.filePath("kept.ini");
+    QFile::remove(data + QStringLiteral("/setsoft.ini"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF[\xE7\xBC\x96\xE8\xBE\x91\xE6\xA1\x86]\r\n");
+        file.write(Utf8("编辑框_视频页数=7\r\n").toUtf8());
+    }
+    ASSERT_EQ(chmod(kept.toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(kept, data + QStringLiteral("/setsoft.ini")));
+
+    OpenWindow();
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "7");
+    Find<QLineEdit>("编辑框_视频页数")->setText("8");
+    Restart();
+
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "8");
+    EXPECT_TRUE(QFileInfo(data + QStringLiteral("/setsoft.ini")).isSymLink());
+    struct stat saved {};
+    ASSERT_EQ(stat(kept.toUtf8().constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("setsoft.ini")});
 }
 
 TEST(SettingsEscaping, LineBreaksFirstThenQuotes)

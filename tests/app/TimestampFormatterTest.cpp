@@ -1,4 +1,6 @@
+#include "app/ServiceTime.h"
 #include "app/TimestampFormatter.h"
+#include "json/scriptjson/ScriptJson.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +56,20 @@ TEST(TimestampFormatter, TenCharactersAreSecondsAtUtcPlus8OnAnyMachine)
     EXPECT_EQ(TimestampFormatter("1600043200", 1), "2020-09-14 08:26:40");
     EXPECT_EQ(TimestampFormatter("1599998400", 1), "2020-09-13 08:00:00");
     EXPECT_EQ(TimestampFormatter("1600000000", 0), "2020-09-13 20:26:40");
+}
+
+// Only a number is a time: a missing or null create_time, or one sent as text, is an empty cell.
+TEST(ServiceTimeText, OnlyANumberGivesATime)
+{
+    korvex::json::ScriptJson answer;
+    ASSERT_TRUE(answer.Load(R"({"result":{"aweme_list":[
+        {"create_time":1600000000},{"create_time":0},{"create_time":null},{},{"create_time":"1600000000"},
+        {"create_time":{}}]}})"));
+    const auto time = [&](int index) {
+        return korvex::app::ServiceTimeText(answer, "result['aweme_list'][" + std::to_string(index) + "]['create_time']");
+    };
+    EXPECT_EQ(time(0), InUtcPlus8() ? "2020-09-13 20:26:40" : "2020-09-13 12:26:40");
+    EXPECT_EQ(time(1), InUtcPlus8() ? "1970-01-01 08:00:00" : "1970-01-01 00:00:00");
+    for (int index = 2; index <= 5; ++index)
+        EXPECT_EQ(time(index), "") << index;
 }

@@ -1,3 +1,4 @@
+#include "UtcText.h"
 #include "WorkflowFixture.h"
 #include "app/ReportList.h"
 #include "tools/sampleservice/SampleData.h"
@@ -8,27 +9,11 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <ctime>
-
 using korvex::sampleservice::FailureMode;
 using korvex::sampleservice::RecordedRequest;
 using korvex::test::PumpUntil;
 using korvex::test::Utf8;
-
-namespace {
-
-// The tests run with TZ=UTC, so a service time shows as its UTC wall clock.
-QString UtcText(long long seconds)
-{
-    const std::time_t when = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&when, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return QString::fromLatin1(text);
-}
-
-}  // namespace
+using korvex::test::UtcText;
 
 class VideoSearchTest : public korvex::test::WorkflowFixture {
 protected:
@@ -60,6 +45,25 @@ protected:
             if (request.path == "/api.php")
                 api.push_back(request);
         return api;
+    }
+
+    // The cursor of every API request, in order.
+    std::vector<std::string> Cursors()
+    {
+        std::vector<std::string> cursors;
+        for (const RecordedRequest& request : ApiRequests())
+            cursors.push_back(request.query.count("cursor") ? request.query.at("cursor") : "(none)");
+        return cursors;
+    }
+
+    // `count` requests (every one when negative) get `mode` after the first `passFirst` are answered.
+    void FailRequests(FailureMode mode, int passFirst, int count)
+    {
+        auto settings = service.Settings();
+        settings.mode = mode;
+        settings.passFirst = passFirst;
+        settings.remaining = count;
+        service.SetSettings(settings);
     }
 };
 
@@ -157,37 +161,116 @@ TEST_F(VideoSearchTest, EveryLineIsSearchedButNoneAfterTheLastBreak)
     EXPECT_EQ(requests[2].keyword, "b");
 }
 
-TEST_F(VideoSearchTest, StopDuringARunEndsItPromptlyAndKeepsTheRows)
+TEST_F(VideoSearchTest, StopWhileTheServiceHoldsAnAnswerEndsItPromptlyAndKeepsTheRows)
 {
     Search("美食", "3");
     ASSERT_TRUE(PumpUntil([&] { return window->VideoList()->RowCount() >= 10; }));
     auto settings = service.Settings();
-    settings.mode = FailureMode::Slow;
-    settings.delayMs = 600'000;
+    settings.mode = FailureMode::Hang;
     service.SetSettings(settings);
     ASSERT_TRUE(PumpUntil([&] { return ApiRequests().size() >= 2; }));
 
     QTest::mouseClick(StartButton(), Qt::LeftButton);
     EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
-    // Well within the slow answer's ten minutes: the transfer is abandoned on the stop.
+    // The service never answers; the transfer is abandoned on the stop.
     ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(state.searchWorker); }, std::chrono::seconds(30)));
     EXPECT_EQ(window->VideoList()->RowCount(), 10);
     EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(VideoSearchTest, BrokenOrEmptyAnswersGiveNoRowsAndAnEmptyCursor)
+TEST_F(VideoSearchTest, AFailedMiddlePageIsAskedAgainWithItsCursorSoNoRowRepeatsOrGoesMissing)
 {
-    for (FailureMode mode : {FailureMode::Broken, FailureMode::Empty, FailureMode::Error}) {
+    FailRequests(FailureMode::Error, 1, 1);
+    Search("美食", "3");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "10", "10", "20"}));
+    const auto videos = korvex::sampleservice::KeywordVideos("美食");
+    ASSERT_EQ(window->VideoList()->RowCount(), static_cast<int>(videos.size()));
+    for (std::size_t i = 0; i < videos.size(); ++i)
+        EXPECT_EQ(window->VideoList()->Cell(static_cast<int>(i), 2), QString::fromStdString(videos[i].awemeId)) << i;
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VideoSearchTest, APageThatFailsEveryTryEndsItsKeywordAndTheSearchTellsOnceAtItsEnd)
+{
+    FailRequests(FailureMode::Error, 1, 3);
+    Search("美食\n火锅", "2");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "10", "10", "10", "0", "10"}));
+    EXPECT_EQ(window->VideoList()->RowCount(), 10 + 20);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(Utf8("部分页面获取失败："))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Utf8("美食")) && text.contains("HTTP 500")) << text.toStdString();
+    EXPECT_FALSE(text.contains(Utf8("火锅"))) << text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+}
+
+TEST_F(VideoSearchTest, AnswersThatAreNoJsonOrNoSuccessAreAskedAgainThenToldInOneMessage)
+{
+    const struct {
+        FailureMode mode;
+        const char* reason;
+    } cases[] = {
+        {FailureMode::Broken, "JSON"},
+        {FailureMode::Empty, "JSON"},
+        {FailureMode::Error, "HTTP 500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         service.ClearRequests();
-        auto settings = service.Settings();
-        settings.mode = mode;
-        service.SetSettings(settings);
-        Search("美食", "2");
+        dialogs.messages.clear();
+        FailRequests(c.mode, 0, -1);
+        Search("美食\n火锅", "2");
         ASSERT_TRUE(WaitForSearchEnd());
-        const auto requests = ApiRequests();
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[1].query.count("cursor"), 1u);
-        EXPECT_EQ(requests[1].query.at("cursor"), "");
+        // Three tries of each keyword's first page, always with its own cursor; paging then ends.
+        EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "0", "0", "0", "0", "0"}));
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        const QString text = dialogs.messages[0].text;
+        EXPECT_TRUE(text.startsWith(Utf8("部分页面获取失败："))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Utf8("美食")) && text.contains(Utf8("火锅")) && text.contains(Utf8(c.reason)))
+            << text.toStdString();
     }
     EXPECT_EQ(window->VideoList()->RowCount(), 0);
+}
+
+TEST_F(VideoSearchTest, AnAnswerWithoutVideosIsNoFailure)
+{
+    Search("novideos", "2");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(ApiRequests().size(), 2u);
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(VideoSearchTest, APlaceTheServiceFailedToLookUpIsTheLostPageMessageNotNoPlace)
+{
+    FailRequests(FailureMode::Error, 0, -1);
+    Search(korvex::sampleservice::PlaceNames().front().c_str(), "1", true);
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(ApiRequests().size(), 3u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(Utf8("部分页面获取失败："))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+}
+
+// The service sends the client on to a second service: the APP-TOKEN must not follow.
+TEST_F(VideoSearchTest, TheTokenIsNotSentAcrossARedirectToAnotherService)
+{
+    korvex::sampleservice::SampleDataService elsewhere;
+    ASSERT_TRUE(elsewhere.Start(0));
+    auto settings = service.Settings();
+    settings.mode = FailureMode::Redirect;
+    settings.redirectTo = elsewhere.BaseAddress();
+    service.SetSettings(settings);
+    Search("美食", "1");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_EQ(ApiRequests().size(), 3u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(Utf8("重定向"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
+    elsewhere.Stop();
 }

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <stop_token>
 #include <vector>
 
 using korvex::test::PumpUntil;
@@ -110,4 +112,42 @@ TEST(WindowWorker, AStoppedWorkerMakesNoMoreControlCalls)
     const int after = calls;
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, after);
+}
+
+// On the window's thread the stop is the window closing: a long pause ends there and then.
+TEST(WindowPause, EndsWhenTheWindowsThreadIsToldToStop)
+{
+    std::stop_source closing;
+    ScopedStopToken scope(closing.get_token());
+    QTimer::singleShot(20, [&] { closing.request_stop(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Pause(10, 2));
+    EXPECT_TRUE(closing.stop_requested());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5));
+}
+
+TEST(WindowWorker, PostedCallsRunInOrderEvenAfterTheStopAndNeverOnAGoneContext)
+{
+    std::vector<int> applied;
+    auto context = std::make_unique<QObject>();
+    QObject* kept = context.get();
+    auto gone = std::make_unique<QObject>();
+    QObject* dropped = gone.get();
+    WorkerHandle worker = StartWorker([&] {
+        RunOnWindowThread([&] { applied.push_back(0); });
+        while (!StopRequested())
+            SleepUnlessStopped(std::chrono::milliseconds(50));
+        // Told to stop: control calls are dropped, posted ones still go.
+        RunOnWindowThread([&] { applied.push_back(-1); });
+        PostToWindowThread(kept, [&] { applied.push_back(1); });
+        PostToWindowThread(dropped, [&] { applied.push_back(-2); });
+        PostToWindowThread(kept, [&] { applied.push_back(2); });
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !applied.empty(); }));
+    StopWorker(worker);
+    JoinWorker(worker);
+    gone.reset();
+    ASSERT_TRUE(PumpUntil([&] { return applied.size() >= 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
 }

@@ -87,34 +87,110 @@ TEST_F(DataServiceClientTest, PlaceVideosUrl)
     EXPECT_EQ(LastTarget(server), "/api.php?type=getaweme&poi_id=B0FFG&cursor=0");
 }
 
+TEST_F(DataServiceClientTest, TheVideoIdIsPercentEncoded)
+{
+    const struct {
+        std::string id;
+        std::string parameter;
+    } cases[] = {
+        {"7301", "7301"},
+        {"1&type=x", "1%26type%3Dx"},
+        {"7 1#", "7+1%23"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        client.GetComments(c.id, "0");
+        EXPECT_EQ(LastTarget(server), "/api.php?type=comment&aweme_id=" + c.parameter + "&cursor=0");
+    }
+}
+
+// Comments and place videos are UTF-8 and are validated; a search answer that is not valid UTF-8
+// comes from a GBK source and is read as GBK.
 TEST_F(DataServiceClientTest, AnswersAreValidUtf8Texts)
 {
     const std::string fffd = "\xEF\xBF\xBD";
     const struct {
         std::string body;
         std::string text;
+        std::string searchText;
     } cases[] = {
         {"{\"result\":{\"comments\":[{\"text\":\"\xE5\xA5\xBD \xF0\x9F\x98\x80\"}]}}",
+         "{\"result\":{\"comments\":[{\"text\":\"\xE5\xA5\xBD \xF0\x9F\x98\x80\"}]}}",
          "{\"result\":{\"comments\":[{\"text\":\"\xE5\xA5\xBD \xF0\x9F\x98\x80\"}]}}"},
-        {"", ""},
-        {"not json", "not json"},
-        {"{\"result\":{\"cursor\":", "{\"result\":{\"cursor\":"},
-        {"bad \xC3\xC0 bytes", "bad " + fffd + fffd + " bytes"},
-        {std::string("before\0after", 12), "before"},
+        {"", "", ""},
+        {"not json", "not json", "not json"},
+        {"{\"result\":{\"cursor\":", "{\"result\":{\"cursor\":", "{\"result\":{\"cursor\":"},
+        {"{\"desc\":\"\xC3\xC0\xCA\xB3\"}", "{\"desc\":\"" + fffd + fffd + "\xCA\xB3\"}", "{\"desc\":\"美食\"}"},
+        {std::string("before\0after", 12), "before", "before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         answer = c.body;
-        EXPECT_EQ(client.Search("k", 1, "0"), c.text);
-        EXPECT_EQ(client.GetComments("1", "0"), c.text);
-        EXPECT_EQ(client.GetPlaceVideos("1", "0"), c.text);
+        EXPECT_EQ(client.Search("k", 1, "0").text, c.searchText);
+        EXPECT_EQ(client.GetComments("1", "0").text, c.text);
+        EXPECT_EQ(client.GetPlaceVideos("1", "0").text, c.text);
     }
 }
 
 TEST_F(DataServiceClientTest, LargeAnswer)
 {
     answer = "{\"result\":\"" + std::string(10 * 1024 * 1024, 'x') + "\"}";
-    EXPECT_EQ(client.GetComments("1", "0"), answer);
+    EXPECT_EQ(client.GetComments("1", "0").text, answer);
+}
+
+TEST(DataServiceClient, AFailedRequestSaysWhyAndKeepsWhatArrived)
+{
+    const struct {
+        std::string response;
+        ServiceFailure failure;
+        std::string reasonPart;
+    } cases[] = {
+        {Response("200 OK", {}, "{}"), ServiceFailure::None, ""},
+        {Response("204 No Content", {}, ""), ServiceFailure::None, ""},
+        {Response("500 Internal Server Error", {}, "{\"error\":1}"), ServiceFailure::HttpStatus, "HTTP 500"},
+        {Response("403 Forbidden", {}, "{}"), ServiceFailure::HttpStatus, "HTTP 403"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response.substr(0, 30));
+        RecordingServer server([&](const std::string&) { return c.response; });
+        const ServiceAnswer answer = DataServiceClient(ConfigFor(server)).GetComments("1", "0");
+        EXPECT_EQ(answer.failure, c.failure);
+        EXPECT_EQ(answer.Ok(), c.failure == ServiceFailure::None);
+        EXPECT_NE(answer.reason.find(c.reasonPart), std::string::npos) << answer.reason;
+        EXPECT_EQ(answer.text, c.response.substr(c.response.find("\r\n\r\n") + 4));
+    }
+}
+
+// The service's answer sends the client on to a second server; the token must not go with it.
+TEST(DataServiceClient, TheTokenIsNeverSentToAnotherHostAcrossARedirect)
+{
+    RecordingServer elsewhere([](const std::string&) { return Response("200 OK", {}, "{\"result\":{}}"); });
+    RecordingServer service([&](const std::string& request) -> std::optional<std::string> {
+        if (request.starts_with("GET /api.php"))
+            return Response("302 Found", {"Location: " + elsewhere.Base() + "/api.php?type=comment"}, "");
+        return Response("200 OK", {}, "{\"result\":{}}");
+    });
+    const ServiceAnswer answer = DataServiceClient(ConfigFor(service)).GetComments("1", "0");
+    EXPECT_EQ(answer.failure, ServiceFailure::RedirectRefused);
+    EXPECT_FALSE(answer.reason.empty());
+    EXPECT_TRUE(elsewhere.Requests().empty());
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_NE(service.Requests()[0].find(std::string("APP-TOKEN: ") + kToken), std::string::npos);
+}
+
+TEST(DataServiceClient, ARedirectOnTheSameHostIsFollowedWithTheToken)
+{
+    RecordingServer service([](const std::string& request) -> std::optional<std::string> {
+        if (request.starts_with("GET /api.php"))
+            return Response("301 Moved Permanently", {"Location: /v2/api.php"}, "");
+        return Response("200 OK", {}, "{\"result\":{}}");
+    });
+    const ServiceAnswer answer = DataServiceClient(ConfigFor(service)).GetComments("1", "0");
+    EXPECT_TRUE(answer.Ok()) << answer.reason;
+    EXPECT_EQ(answer.text, "{\"result\":{}}");
+    ASSERT_EQ(service.Requests().size(), 2u);
+    EXPECT_TRUE(service.Requests()[1].starts_with("GET /v2/api.php HTTP/1.1\r\n"));
+    EXPECT_NE(service.Requests()[1].find(std::string("APP-TOKEN: ") + kToken), std::string::npos);
 }
 
 TEST(DataServiceClient, WorkersWithClientsOfTheirOwnRequestAtTheSameTime)
@@ -126,7 +202,7 @@ TEST(DataServiceClient, WorkersWithClientsOfTheirOwnRequestAtTheSameTime)
     const auto work = [&](const std::string& id, bool& allRight) {
         DataServiceClient client(ConfigFor(server));
         for (int i = 0; i < 20; ++i)
-            allRight = allRight && client.GetComments(id, std::to_string(i)) == "aweme_id=" + id;
+            allRight = allRight && client.GetComments(id, std::to_string(i)).text == "aweme_id=" + id;
     };
     bool firstRight = true;
     bool secondRight = true;
@@ -149,7 +225,7 @@ TEST(DataServiceClient, TrailingSlashOfTheBaseAddressIsDropped)
     EXPECT_TRUE(server.Requests()[0].starts_with("GET /api.php?type=comment&aweme_id=1&cursor=0 HTTP/1.1\r\n"));
 }
 
-TEST(DataServiceClient, UnreachableServiceGivesAnEmptyText)
+TEST(DataServiceClient, UnreachableServiceGivesAnEmptyTextAndSaysSo)
 {
     std::string base;
     {
@@ -159,7 +235,11 @@ TEST(DataServiceClient, UnreachableServiceGivesAnEmptyText)
     platform::AppConfig config;
     config.serviceBaseAddress = base;
     config.appToken = kToken;
-    EXPECT_EQ(DataServiceClient(config).Search("abc", 1, "0"), "");
+    const ServiceAnswer answer = DataServiceClient(config).Search("abc", 1, "0");
+    EXPECT_EQ(answer.text, "");
+    EXPECT_EQ(answer.failure, ServiceFailure::Transport);
+    EXPECT_FALSE(answer.reason.empty());
+    EXPECT_EQ(answer.reason.find(kToken), std::string::npos);
 }
 
 }  // namespace

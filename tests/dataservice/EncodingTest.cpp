@@ -89,6 +89,15 @@ TEST(Encoding, TextConversionsAtTheBoundary)
     EXPECT_EQ(Utf8ToText(ToBytes("x\xFF")), "x\xEF\xBF\xBD");
 }
 
+TEST(Encoding, OutsideBytesAreUtf8WhenTheyCanBeElseGbk)
+{
+    EXPECT_EQ(Utf8OrGbkToText("7001"), "7001");
+    EXPECT_EQ(Utf8OrGbkToText("美食🍜"), "美食🍜");
+    EXPECT_EQ(Utf8OrGbkToText("\xEF\xBB\xBF" "美食"), "美食");
+    EXPECT_EQ(Utf8OrGbkToText("\xC3\xC0\xCA\xB3"), "美食");
+    EXPECT_EQ(Utf8OrGbkToText(""), "");
+}
+
 TEST(Charset, ConvertsBetweenUtf8AndGbk)
 {
     const Bytes utf8 = ToBytes("\xE7\xBE\x8E\xE9\xA3\x9F A");

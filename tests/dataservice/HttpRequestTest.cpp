@@ -231,6 +231,94 @@ TEST(HttpRequest, RedirectFromHttpToHttpsIsFollowed)
     EXPECT_TRUE(secure.Requests().empty());
 }
 
+// With sameOriginRedirectsOnly the caller's headers never reach another scheme, host or port.
+TEST(HttpRequest, SameOriginRedirectsOnlyRefusesEveryOtherOrigin)
+{
+    RecordingServer other(Answer(Response("200 OK", {}, "other")));
+    const std::string otherPort = std::to_string(other.Port());
+    const struct {
+        std::string location;
+        bool followed;
+    } cases[] = {
+        {"/end", true},
+        {"end", true},
+        {"HTTP://127.0.0.1:{port}/end", true},
+        {other.Base() + "/end", false},
+        {"https://127.0.0.1:{port}/end", false},
+        {"http://localhost:{port}/end", false},
+        {"//127.0.0.1:" + otherPort + "/end", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        std::string location;
+        RecordingServer server([&](const std::string& request) -> std::optional<std::string> {
+            if (request.starts_with("GET /start "))
+                return Response("302 Found", {"Location: " + location}, "moved");
+            return Response("200 OK", {}, "end");
+        });
+        location = c.location;
+        if (const std::size_t at = location.find("{port}"); at != std::string::npos)
+            location.replace(at, 6, std::to_string(server.Port()));
+        HttpOutcome outcome;
+        const Bytes body = HttpRequest({.url = server.Base() + "/start",
+                                        .extraHeaders = "X-Secret: s",
+                                        .outcome = &outcome,
+                                        .sameOriginRedirectsOnly = true});
+        if (c.followed) {
+            EXPECT_EQ(Text(body), "end");
+            EXPECT_EQ(outcome.failure, HttpFailure::None);
+            ASSERT_EQ(server.Requests().size(), 2u);
+            EXPECT_NE(server.Requests()[1].find("X-Secret: s"), std::string::npos);
+        } else {
+            EXPECT_EQ(outcome.failure, HttpFailure::RedirectRefused);
+            EXPECT_EQ(outcome.status, 302);
+            EXPECT_EQ(server.Requests().size(), 1u);
+        }
+    }
+    EXPECT_TRUE(other.Requests().empty());
+    EXPECT_EQ(other.TlsAttempts(), 0);
+
+    // Without the option a redirect goes anywhere, as it always did.
+    RecordingServer anywhere(Answer(Response("302 Found", {"Location: " + other.Base() + "/end"}, "")));
+    HttpOutcome outcome;
+    EXPECT_EQ(Text(HttpRequest({.url = anywhere.Base() + "/", .outcome = &outcome})), "other");
+    EXPECT_EQ(outcome.failure, HttpFailure::None);
+}
+
+TEST(HttpRequest, OutcomeSaysHowTheRequestEnded)
+{
+    std::string closedBase;
+    {
+        RecordingServer closed(Answer(""));
+        closedBase = closed.Base();
+    }
+    RecordingServer ok(Answer(Response("200 OK", {}, "fine")));
+    RecordingServer missing(Answer(Response("404 Not Found", {}, "missing")));
+    RecordingServer silent([](const std::string&) { return std::nullopt; });
+    const struct {
+        std::string url;
+        HttpFailure failure;
+        long status;
+    } cases[] = {
+        {ok.Base() + "/", HttpFailure::None, 200},
+        // The status is the caller's to judge; the body comes as always.
+        {missing.Base() + "/", HttpFailure::None, 404},
+        {closedBase + "/", HttpFailure::Transport, 0},
+        {"http://exa mple.com/", HttpFailure::Setup, 0},
+        // A server that accepts and never answers: the idle time-out ends the wait.
+        {silent.Base() + "/", HttpFailure::TimedOut, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        HttpOutcome outcome;
+        HttpRequest({.url = c.url, .outcome = &outcome, .idleTimeout = std::chrono::milliseconds(300)});
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.message.empty(), c.failure == HttpFailure::None) << outcome.message;
+    }
+    EXPECT_TRUE(silent.WaitForAbandoned(1));
+}
+
 TEST(HttpRequest, HttpProxyGetsTheAbsoluteUrl)
 {
     RecordingServer proxy(Answer(Response("200 OK", {}, "via proxy")));
@@ -333,12 +421,12 @@ TEST(HttpRequest, UnusableUrlLeavesTheOutputsAlone)
 }
 
 // Runs one request on a worker and stops the worker once the server holds the request.
-Bytes RequestStoppedMidway(RecordingServer& server)
+Bytes RequestStoppedMidway(RecordingServer& server, HttpOutcome& outcome)
 {
     std::promise<Bytes> result;
     std::future<Bytes> done = result.get_future();
     auto worker = platform::StartWorker(
-        [&] { result.set_value(HttpRequest({.url = server.Base() + "/slow"})); });
+        [&] { result.set_value(HttpRequest({.url = server.Base() + "/slow", .outcome = &outcome})); });
     EXPECT_TRUE(worker);
     EXPECT_TRUE(server.WaitForRequests(1));
     platform::StopWorker(worker);
@@ -351,7 +439,9 @@ Bytes RequestStoppedMidway(RecordingServer& server)
 TEST(HttpRequest, StopRequestEndsAServerThatNeverAnswers)
 {
     RecordingServer server([](const std::string&) { return std::nullopt; });
-    EXPECT_TRUE(RequestStoppedMidway(server).empty());
+    HttpOutcome outcome;
+    EXPECT_TRUE(RequestStoppedMidway(server, outcome).empty());
+    EXPECT_EQ(outcome.failure, HttpFailure::Stopped);
     // The connection is given up, not left behind.
     EXPECT_TRUE(server.WaitForAbandoned(1));
 }

@@ -68,22 +68,52 @@ TEST_F(SampleFailureModes, ScopeAndCountLimitTheFailures)
     EXPECT_EQ(std::string(FailureModeName(service->Settings().mode)), "normal");
 }
 
-TEST_F(SampleFailureModes, SlowAnswerOutlastsAClientTimeoutAndStopEndsIt)
+TEST_F(SampleFailureModes, PassFirstFailsExactlyTheRequestAfterThem)
 {
-    ASSERT_TRUE(Get("/control?mode=slow&delayMs=60000"));
-    httplib::Client impatient("127.0.0.1", service->Port());
-    impatient.set_read_timeout(0, 200000);
-    auto answer = impatient.Get(("/api.php?" + std::string(kCommentsQuery)).c_str(), {{"APP-TOKEN", kSampleAppToken}});
-    EXPECT_FALSE(answer);
-    // Stop must not sit out the delay of the answer still being held back.
-    const auto start = std::chrono::steady_clock::now();
-    service->Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_TRUE(Get("/control?mode=error&count=1&passFirst=2"));
+    for (const int status : {200, 200, 500, 200}) {
+        auto answer = Api(kCommentsQuery);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, status);
+    }
+    // A new mode starts without the requests passed over before.
+    ASSERT_TRUE(Get("/control?mode=empty&count=1"));
+    auto answer = Api(kCommentsQuery);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->body, "");
+}
+
+TEST_F(SampleFailureModes, RedirectSendsTheSameTargetToAnotherService)
+{
+    ASSERT_TRUE(Get("/control?mode=redirect&redirectTo=http%3A%2F%2F127.0.0.1%3A9"));
+    auto answer = Api(kCommentsQuery);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 302);
+    EXPECT_EQ(answer->get_header_value("Location"), "http://127.0.0.1:9/api.php?" + std::string(kCommentsQuery));
+}
+
+TEST_F(SampleFailureModes, SlowAndHangingAnswersOutlastAClientTimeoutAndStopEndsThem)
+{
+    for (const char* control : {"/control?mode=slow&delayMs=60000", "/control?mode=hang"}) {
+        SCOPED_TRACE(control);
+        SampleDataService held;
+        ASSERT_TRUE(held.Start(0));
+        httplib::Client controller("127.0.0.1", held.Port());
+        ASSERT_TRUE(controller.Get(control));
+        httplib::Client impatient("127.0.0.1", held.Port());
+        impatient.set_read_timeout(0, 200000);
+        auto answer = impatient.Get(("/api.php?" + std::string(kCommentsQuery)).c_str(), {{"APP-TOKEN", kSampleAppToken}});
+        EXPECT_FALSE(answer);
+        // Stop must not sit out the answer still being held back.
+        const auto start = std::chrono::steady_clock::now();
+        held.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
 }
 
 TEST_F(SampleFailureModes, BadControlParametersAreRefused)
 {
-    for (const char* control : {"mode=sleepy", "scope=both", "delayMs=-5", "status=42", "videosPerPage=x"}) {
+    for (const char* control : {"mode=sleepy", "scope=both", "delayMs=-5", "status=42", "videosPerPage=x", "passFirst=-1"}) {
         auto result = Get(std::string("/control?") + control);
         ASSERT_TRUE(result) << control;
         EXPECT_EQ(result->status, 400) << control;

@@ -78,6 +78,10 @@ std::string SettingsJson(const ServiceSettings& settings)
     writer.Int(settings.errorStatus);
     writer.Key("count");
     writer.Int(settings.remaining);
+    writer.Key("passFirst");
+    writer.Int(settings.passFirst);
+    writer.Key("redirectTo");
+    WriteText(writer, settings.redirectTo);
     writer.Key("videosPerPage");
     writer.Int(settings.videosPerPage);
     writer.Key("commentsPerPage");
@@ -130,7 +134,10 @@ bool ApplyControl(const httplib::Request& request, ServiceSettings& settings, st
         }
         updated.mode = *mode;
         updated.remaining = -1;
+        updated.passFirst = 0;
     }
+    if (request.has_param("redirectTo"))
+        updated.redirectTo = request.get_param_value("redirectTo");
     if (request.has_param("scope")) {
         const auto scope = ParseFailureScope(request.get_param_value("scope"));
         if (!scope) {
@@ -143,6 +150,7 @@ bool ApplyControl(const httplib::Request& request, ServiceSettings& settings, st
         {"delayMs", &ServiceSettings::delayMs},
         {"status", &ServiceSettings::errorStatus},
         {"count", &ServiceSettings::remaining},
+        {"passFirst", &ServiceSettings::passFirst},
         {"videosPerPage", &ServiceSettings::videosPerPage},
         {"commentsPerPage", &ServiceSettings::commentsPerPage},
     };
@@ -206,6 +214,10 @@ struct SampleDataService::Impl {
             return FailureMode::Normal;
         if (settings.scope != FailureScope::All && settings.scope != kind)
             return FailureMode::Normal;
+        if (settings.passFirst > 0) {
+            --settings.passFirst;
+            return FailureMode::Normal;
+        }
         const FailureMode mode = settings.mode;
         if (settings.remaining > 0 && --settings.remaining == 0)
             settings.mode = FailureMode::Normal;
@@ -218,13 +230,29 @@ struct SampleDataService::Impl {
         changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping; });
     }
 
+    void HoldUntilStopped()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return stopping; });
+    }
+
     // Sends `answer`, or what the failure mode makes of it.
-    void Respond(httplib::Response& response, FailureScope kind, Answer answer, const char* contentType)
+    void Respond(const httplib::Request& request, httplib::Response& response, FailureScope kind, Answer answer,
+                 const char* contentType)
     {
         ServiceSettings snapshot;
         switch (TakeFailure(kind, snapshot)) {
+        case FailureMode::Redirect:
+            response.set_redirect(snapshot.redirectTo + request.target, 302);
+            return;
         case FailureMode::Slow:
             Delay(snapshot.delayMs);
+            break;
+        case FailureMode::Hang:
+            // The service is ending: what goes out now is no answer the client was waiting for.
+            HoldUntilStopped();
+            answer = ErrorAnswer(503, "sample failure mode: hang, service stopping");
+            contentType = kJsonType;
             break;
         case FailureMode::Broken:
             answer.body.resize(answer.body.size() / 2);
@@ -277,14 +305,14 @@ struct SampleDataService::Impl {
             Send(response, ErrorAnswer(403, "APP-TOKEN missing or wrong"), kJsonType);
             return;
         }
-        Respond(response, FailureScope::Api, ApiAnswer(query, keyword), kJsonType);
+        Respond(request, response, FailureScope::Api, ApiAnswer(query, keyword), kJsonType);
     }
 
     void HandleProfile(const httplib::Request& request, httplib::Response& response)
     {
         Record(request, ParseQuery(request.target), {}, false);
         const std::string secUid = request.matches[1];
-        Respond(response, FailureScope::Profile, Answer{200, ProfilePageHtml(secUid)}, kHtmlType);
+        Respond(request, response, FailureScope::Profile, Answer{200, ProfilePageHtml(secUid)}, kHtmlType);
     }
 
     void HandleControl(const httplib::Request& request, httplib::Response& response)

@@ -7,12 +7,14 @@ namespace korvex::sampleservice {
 
 namespace {
 
-constexpr std::array<std::pair<FailureMode, const char*>, 5> kModes = {{
+constexpr std::array<std::pair<FailureMode, const char*>, 7> kModes = {{
     {FailureMode::Normal, "normal"},
     {FailureMode::Slow, "slow"},
     {FailureMode::Broken, "broken"},
     {FailureMode::Empty, "empty"},
     {FailureMode::Error, "error"},
+    {FailureMode::Hang, "hang"},
+    {FailureMode::Redirect, "redirect"},
 }};
 
 constexpr std::array<std::pair<FailureScope, const char*>, 3> kScopes = {{

@@ -11,7 +11,9 @@ namespace korvex::sampleservice {
 //   broken  a truncated answer that is not valid JSON (HTML cut short on profile pages)
 //   empty   status 200 with an empty body
 //   error   status errorStatus with a JSON error body
-enum class FailureMode { Normal, Slow, Broken, Empty, Error };
+//   hang      accepts the request and never answers while the service runs
+//   redirect  status 302 to the same target under redirectTo (another service's base address)
+enum class FailureMode { Normal, Slow, Broken, Empty, Error, Hang, Redirect };
 
 // Which requests a failure mode applies to.
 enum class FailureScope { Api, Profile, All };
@@ -24,6 +26,10 @@ struct ServiceSettings {
     // How many of the next requests in scope get the failure mode before it returns to normal;
     // negative means every request until the mode is changed.
     int remaining = -1;
+    // How many requests in scope are answered normally before the failures begin: with
+    // remaining 1, passFirst N fails exactly the (N+1)th request.
+    int passFirst = 0;
+    std::string redirectTo = "http://127.0.0.1:1";
     int videosPerPage = 10;
     int commentsPerPage = 5;
 };

@@ -22,10 +22,14 @@ Options:
                            The first line on stdout is "PORT <n>".
   --token TEXT             the APP-TOKEN that /api.php accepts (default: the program's built-in token);
                            a missing or wrong token gets status 403 with a JSON error.
-  --mode M                 normal | slow | broken | empty | error      (default normal)
+  --mode M                 normal | slow | broken | empty | error | hang | redirect (default normal);
+                           hang accepts a request and never answers it; redirect answers 302
+                           to the same target under --redirect-to
   --scope S                which requests the mode applies to: api | profile | all (default api)
   --delay-ms N             delay of the slow mode (default 2000)
   --error-status N         status of the error mode (default 500)
+  --pass-first N           answer the first N requests in scope normally, then apply the mode
+  --redirect-to URL        base address the redirect mode sends to (default http://127.0.0.1:1)
   --videos-per-page N      page size of keyword and place videos (default 10)
   --comments-per-page N    page size of comments (default 5)
   --help                   this text
@@ -57,8 +61,9 @@ GET /user/<sec_uid>
   such as "IP属地：浙江". A sec_uid ending in "_noregion" gets a page without a region element.
 
 Test control (no token needed):
-  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&videosPerPage=N&commentsPerPage=N
-      changes the given settings; count=N applies the mode to the next N requests only.
+  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&passFirst=N&redirectTo=U&videosPerPage=N&commentsPerPage=N
+      changes the given settings; count=N applies the mode to the next N requests only;
+      passFirst=N answers N requests normally before that (passFirst=1&count=1 fails the 2nd).
   GET /control/requests    the requests received on /api.php and /user/ as JSON
   GET /control/reset       normal mode, default settings, empty request log
 )";
@@ -97,6 +102,10 @@ bool ParseArguments(int argc, char** argv, int& port, std::string& token, Servic
             ok = ReadInt(value, settings.delayMs);
         else if (option == "--error-status")
             ok = ReadInt(value, settings.errorStatus) && settings.errorStatus >= 100 && settings.errorStatus <= 599;
+        else if (option == "--redirect-to")
+            settings.redirectTo = value;
+        else if (option == "--pass-first")
+            ok = ReadInt(value, settings.passFirst);
         else if (option == "--videos-per-page")
             ok = ReadInt(value, settings.videosPerPage);
         else if (option == "--comments-per-page")

@@ -8,11 +8,15 @@
 #include "tests/support/UnusedPort.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvex::devtools {
@@ -50,9 +54,11 @@ TEST_F(BrowserStartupTest, StartsABrowserOnAFreePortThenAttachesToIt)
     TempFolder runDirectory;
 
     PageSession session;
-    const int processId = InitialiseBrowser(session, chromium, port, runDirectory.Path(), kHeadless);
+    BrowserStartReport report;
+    const int processId = InitialiseBrowser(session, chromium, port, runDirectory.Path(), kHeadless, &report);
     StartedProcess browser(processId);
     ASSERT_GT(processId, 0);
+    EXPECT_EQ(report.failure, BrowserStartFailure::None);
     EXPECT_TRUE(std::filesystem::is_directory(runDirectory.Path() / "缓存数据" / std::to_string(port)));
     EXPECT_FALSE(IsPortFree(port));
     EXPECT_EQ(GetListeningProcessId(port), processId);
@@ -76,21 +82,63 @@ TEST_F(BrowserStartupTest, StartsABrowserOnAFreePortThenAttachesToIt)
     }
 }
 
-// A program that ends in its first second still counts as started, so that case looks for page
-// targets for about ten seconds before it fails.
-TEST_F(BrowserStartupTest, APathThatIsNoBrowserFails)
+TEST_F(BrowserStartupTest, APathThatIsNoBrowserFailsAndSaysWhy)
 {
     const int port = korvex::test::UnusedPort();
     TempFolder runDirectory;
     const std::filesystem::path exitsAtOnce = runDirectory.Write("chrome", "#!/bin/sh\nexit 0\n", true);
-    for (const std::string& path : {std::string(), (runDirectory.Path() / "missing").string(), exitsAtOnce.string()}) {
+    const std::filesystem::path notExecutable = runDirectory.Write("plain", "#!/bin/sh\nexit 0\n");
+    const struct {
+        std::string path;
+        BrowserStartFailure failure;
+    } cases[] = {
+        {std::string(), BrowserStartFailure::NoBrowserAtPath},
+        {(runDirectory.Path() / "missing").string(), BrowserStartFailure::NoBrowserAtPath},
+        {notExecutable.string(), BrowserStartFailure::NoBrowserAtPath},
+        {exitsAtOnce.string(), BrowserStartFailure::ExitedAtStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         PageSession session;
-        EXPECT_EQ(InitialiseBrowser(session, path, port, runDirectory.Path(), kHeadless), 0) << path;
+        BrowserStartReport report;
+        EXPECT_EQ(InitialiseBrowser(session, c.path, port, runDirectory.Path(), kHeadless, &report), 0);
+        EXPECT_EQ(report.failure, c.failure);
+        EXPECT_FALSE(report.detail.empty());
         std::optional<PageSession::Lease> lease = session.Acquire();
         ASSERT_TRUE(lease);
-        EXPECT_TRUE(lease->Page().GetTargetType().empty()) << "the current page stays blank: " << path;
+        EXPECT_TRUE(lease->Page().GetTargetType().empty()) << "the current page stays blank";
         EXPECT_TRUE(IsPortFree(port));
     }
+}
+
+// Something that is no browser holds the port: it is not attached to, and no page is waited for.
+TEST_F(BrowserStartupTest, APortHeldByAnythingButABrowserIsNotAttachedTo)
+{
+    httplib::Server other;
+    std::vector<std::string> paths;
+    std::mutex pathsMutex;
+    other.set_logger([&](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard lock(pathsMutex);
+        paths.push_back(request.path);
+    });
+    other.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"Browser":"","webSocketDebuggerUrl":""})", "application/json");
+    });
+    const int port = other.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { other.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !other.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    TempFolder runDirectory;
+    PageSession session;
+    BrowserStartReport report;
+    EXPECT_EQ(InitialiseBrowser(session, FindChromePath(), port, runDirectory.Path(), kHeadless, &report), 0);
+    EXPECT_EQ(report.failure, BrowserStartFailure::PortNotDevTools);
+    other.stop();
+    serving.join();
+    EXPECT_EQ(paths, std::vector<std::string>{"/json/version"});
+    EXPECT_FALSE(std::filesystem::exists(runDirectory.Path() / "缓存数据")) << "no browser of its own was started";
 }
 
 }  // namespace
