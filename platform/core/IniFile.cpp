@@ -77,7 +77,8 @@ void IniFile::Load()
         if (end == std::string::npos)
             end = text.size();
         std::string_view line(text.data() + start, end - start);
-        if (line.ends_with('\r'))
+        // A CR before the line break is no content that a save could give back.
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
         start = end + 1;
 
@@ -99,12 +100,17 @@ void IniFile::Load()
 bool IniFile::Save() const
 {
     std::string text;
-    for (const Section& section : sections_) {
-        if (!section.name.empty())
-            text += "[" + section.name + "]\n";
-        for (const Entry& entry : section.entries)
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        // Every header but that of the lines before the first one, an empty name too: leaving one
+        // out would move its keys into the section before it.
+        if (i > 0)
+            text += "[" + sections_[i].name + "]\n";
+        for (const Entry& entry : sections_[i].entries)
             text += entry.key.empty() ? entry.value + "\n" : entry.key + "=" + entry.value + "\n";
     }
+    // A first line that itself starts with a byte-order mark keeps it: reading takes one mark away.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.insert(0, "\xEF\xBB\xBF");
     // Through a link, the file it points to is replaced and the link stays a link.
     const std::filesystem::path target = FollowSymbolicLinks(path_);
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -152,8 +158,13 @@ bool IniFile::HasValue(std::string_view section, std::string_view key) const
     return FindEntry(section, key) != nullptr;
 }
 
-void IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value)
+bool IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value)
 {
+    const auto readsBack = [](std::string_view name, std::string_view forbidden) {
+        return !name.empty() && Trim(name) == name && name.find_first_of(forbidden) == std::string_view::npos;
+    };
+    if (!readsBack(section, "\r\n") || !readsBack(key, "=\r\n") || key.front() == '[' || key.front() == ';')
+        return false;
     std::string clean(value);
     for (char& c : clean)
         if (c == '\r' || c == '\n')
@@ -162,7 +173,7 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
         sections_.assign(1, Section{});
     if (Entry* entry = const_cast<Entry*>(FindEntry(section, key))) {
         entry->value = std::move(clean);
-        return;
+        return true;
     }
     Section* target = const_cast<Section*>(FindSection(section));
     if (!target) {
@@ -170,6 +181,7 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
         target = &sections_.back();
     }
     target->entries.push_back(Entry{std::string(key), std::move(clean)});
+    return true;
 }
 
 }  // namespace korvex::platform

@@ -14,7 +14,8 @@ public:
     explicit IniFile(std::filesystem::path path);
 
     // Reads the file; a missing or unreadable file reads as empty. A UTF-8 byte-order mark at its
-    // start is not part of the first line.
+    // start is not part of the first line; a line ends at LF, and the CRs before it are no part of
+    // it. What is read, saved and read again gives the same sections, keys and values.
     void Load();
     // Writes the whole file through a temporary file beside it, which is renamed onto it: the file
     // keeps its mode, a symbolic link keeps pointing to it, and a failed write leaves the old file
@@ -25,8 +26,10 @@ public:
     std::string Value(std::string_view section, std::string_view key) const;
     bool HasValue(std::string_view section, std::string_view key) const;
     // Sets a key, adding the section and key when missing. Line breaks in value are not allowed
-    // and are replaced by blanks, so one value never turns into several lines.
-    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // and are replaced by blanks, so one value never turns into several lines. False, with nothing
+    // set, for a section name or key that the file could not give back as it is: empty, with blanks
+    // around it, holding a line break, or a key holding "=" or starting with "[" or ";".
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     struct Entry {

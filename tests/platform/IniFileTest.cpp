@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -41,6 +42,57 @@ TEST(IniFile, WritesAndReadsUtf8SectionsAndKeys)
     EXPECT_TRUE(in.HasValue("配置", "AppToken"));
     EXPECT_FALSE(in.HasValue("配置", "Missing"));
     EXPECT_EQ(in.Value("没有", "编辑框_视频页数"), "");
+}
+
+// What is read, saved and read again is what was read.
+TEST(IniFile, ReadSavedAndReadAgainGivesTheSameValues)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::array<std::string, 3>> values;  // section, key, value as read
+    };
+    const std::vector<Case> cases = {
+        {"empty section name", "[a]\nk=1\n[]\nk=2\n", {{"a", "k", "1"}}},
+        {"CR before the line break", "[a]\nk=v\r\r\nj=w\r\n", {{"a", "k", "v"}, {"a", "j", "w"}}},
+        {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n[b]\nk=w\n", {{"b", "k", "w"}}},
+        {"blanks before a mark", "  \xEF\xBB\xBF[a]\nk=v\n[b]\nk=w\n", {{"b", "k", "w"}}},
+        {"one mark", "\xEF\xBB\xBF[a]\nk=v\n", {{"a", "k", "v"}}},
+    };
+    for (const Case& c : cases) {
+        const auto path = FreshFile("korvex_ini_again.ini");
+        std::ofstream(path, std::ios::binary) << c.text;
+        IniFile first(path);
+        first.Load();
+        ASSERT_TRUE(first.Save()) << c.name;
+        IniFile again(path);
+        again.Load();
+        for (const auto& [section, key, value] : c.values) {
+            EXPECT_EQ(first.Value(section, key), value) << c.name << " " << section << "/" << key;
+            EXPECT_EQ(again.Value(section, key), value) << c.name << " " << section << "/" << key;
+        }
+        EXPECT_FALSE(first.HasValue("a", "k") && c.values.front()[0] == "b") << c.name;
+        EXPECT_FALSE(again.HasValue("a", "k") && c.values.front()[0] == "b") << c.name;
+    }
+}
+
+TEST(IniFile, NamesTheFileCouldNotGiveBackAreRefused)
+{
+    const auto path = FreshFile("korvex_ini_refused.ini");
+    IniFile file(path);
+    file.Load();
+    for (const char* key : {"", "a=b", "[a]", ";a", "a\nb", "a\rb", " a", "a "})
+        EXPECT_FALSE(file.SetValue("s", key, "v")) << key;
+    for (const char* section : {"", "a\nb", " a"})
+        EXPECT_FALSE(file.SetValue(section, "k", "v")) << section;
+    EXPECT_TRUE(file.SetValue("s", "a[b", "v"));
+    EXPECT_TRUE(file.SetValue("s [x]", "k", "line\nbreak"));
+    ASSERT_TRUE(file.Save());
+    IniFile again(path);
+    again.Load();
+    EXPECT_EQ(again.Value("s", "a[b"), "v");
+    EXPECT_EQ(again.Value("s [x]", "k"), "line break");
+    EXPECT_FALSE(again.HasValue("s", "a=b"));
 }
 
 TEST(IniFile, KeepsForeignLinesAndReplacesValuesInPlace)
