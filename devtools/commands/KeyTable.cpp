@@ -173,9 +173,10 @@ std::optional<std::string_view> KeyRowOf(std::string_view key)
         return kCommaRow;
     if (key == "\r\n")
         key = "Enter";
+    // The key column lies between the first two commas of every row but the comma's own.
     for (std::string_view row : kRows) {
-        const std::optional<KeyRow> parsed = ParseKeyRow(row);
-        if (parsed && parsed->key == key)
+        const std::size_t first = row.find(',');
+        if (row != kCommaRow && row.substr(first + 1, row.find(',', first + 1) - first - 1) == key)
             return row;
     }
     return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "devtools/page/DevToolsPage.h"
 
+#include <utility>
+
 namespace korvex::devtools {
 
 namespace {
@@ -9,6 +11,21 @@ namespace {
 std::int64_t WindowOf(DevToolsPage& page, std::int64_t windowId)
 {
     return windowId != 0 ? windowId : GetWindowForTarget(page);
+}
+
+// "Browser.setWindowBounds" of the window with the "bounds" members `writeBounds` writes.
+template <typename WriteBounds>
+bool SendBounds(DevToolsPage& page, std::int64_t windowId, WriteBounds writeBounds)
+{
+    PageCommand command("Browser.setWindowBounds");
+    json::JsonWriter& w = command.Params();
+    w.Key("windowId");
+    w.Int64(WindowOf(page, windowId));
+    w.Key("bounds");
+    w.StartObject();
+    writeBounds(w);
+    w.EndObject();
+    return ReplySucceeded(page.RunCommand(command));
 }
 
 }  // namespace
@@ -40,36 +57,22 @@ bool GetWindowBounds(DevToolsPage& page, WindowBounds& bounds, std::int64_t wind
 
 bool SetWindowBounds(DevToolsPage& page, int left, int top, int width, int height, std::int64_t windowId)
 {
-    PageCommand command("Browser.setWindowBounds");
-    json::JsonWriter& w = command.Params();
-    w.Key("windowId");
-    w.Int64(WindowOf(page, windowId));
-    w.Key("bounds");
-    w.StartObject();
-    w.Key("left");
-    w.Int(left);
-    w.Key("top");
-    w.Int(top);
-    w.Key("width");
-    w.Int(width);
-    w.Key("height");
-    w.Int(height);
-    w.EndObject();
-    return ReplySucceeded(page.RunCommand(command));
+    return SendBounds(page, windowId, [&](json::JsonWriter& w) {
+        const std::pair<std::string_view, int> members[] = {
+            {"left", left}, {"top", top}, {"width", width}, {"height", height}};
+        for (const auto& [name, value] : members) {
+            w.Key(name);
+            w.Int(value);
+        }
+    });
 }
 
 bool SetWindowState(DevToolsPage& page, std::string_view state, std::int64_t windowId)
 {
-    PageCommand command("Browser.setWindowBounds");
-    json::JsonWriter& w = command.Params();
-    w.Key("windowId");
-    w.Int64(WindowOf(page, windowId));
-    w.Key("bounds");
-    w.StartObject();
-    w.Key("windowState");
-    w.String(state);
-    w.EndObject();
-    return ReplySucceeded(page.RunCommand(command));
+    return SendBounds(page, windowId, [&](json::JsonWriter& w) {
+        w.Key("windowState");
+        w.String(state);
+    });
 }
 
 bool BringToFront(DevToolsPage& page)
