@@ -51,6 +51,13 @@ std::pair<ServiceFailure, std::string> FailureOf(const HttpOutcome& outcome)
     return {ServiceFailure::Transport, "无法连接数据服务（" + outcome.message + "）"};
 }
 
+// Cursors and ids come from the service's answers or from a file: encoded, none can add a parameter
+// of its own or end the query.
+std::string QueryValue(std::string_view value)
+{
+    return UrlEncode(value, true, false);
+}
+
 std::string WithoutTrailingSlashes(std::string address)
 {
     while (address.ends_with('/'))
@@ -63,7 +70,9 @@ std::string WithoutTrailingSlashes(std::string address)
 DataServiceClient::DataServiceClient() : DataServiceClient(platform::LoadAppConfig()) {}
 
 DataServiceClient::DataServiceClient(const platform::AppConfig& config)
-    : baseAddress_(WithoutTrailingSlashes(config.serviceBaseAddress)), appToken_(config.appToken)
+    : baseAddress_(WithoutTrailingSlashes(config.serviceBaseAddress)),
+      appToken_(config.appToken),
+      addressProblem_(platform::ServiceBaseAddressProblem(config.serviceBaseAddress))
 {
 }
 
@@ -73,24 +82,27 @@ ServiceAnswer DataServiceClient::Search(std::string_view keyword, int mode, std:
     query += "&search_source=";
     query += mode == 1 ? "video_search" : "poi";
     query += "&cursor=";
-    query += cursor;
+    query += QueryValue(cursor);
     return Fetch(query, AnswerText::Utf8OrGbk);
 }
 
 ServiceAnswer DataServiceClient::GetComments(std::string_view awemeId, std::string_view cursor) const
 {
-    return Fetch("comment&aweme_id=" + UrlEncode(awemeId, true, false) + "&cursor=" + std::string(cursor),
-                 AnswerText::Utf8);
+    return Fetch("comment&aweme_id=" + QueryValue(awemeId) + "&cursor=" + QueryValue(cursor), AnswerText::Utf8);
 }
 
 ServiceAnswer DataServiceClient::GetPlaceVideos(std::string_view poiId, std::string_view cursor) const
 {
-    return Fetch("getaweme&poi_id=" + std::string(poiId) + "&cursor=" + std::string(cursor), AnswerText::Utf8);
+    return Fetch("getaweme&poi_id=" + QueryValue(poiId) + "&cursor=" + QueryValue(cursor), AnswerText::Utf8);
 }
 
 // The answer is a text of the program's, read up to its first NUL byte.
 ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind) const
 {
+    if (!addressProblem_.empty()) {
+        platform::LogWarning("dataservice", addressProblem_);
+        return {{}, ServiceFailure::Configuration, addressProblem_};
+    }
     HeaderList headers;
     headers.Add("User-Agent", kUserAgent);
     headers.Add("APP-TOKEN", appToken_);

@@ -15,6 +15,7 @@ enum class ServiceFailure {
     HttpStatus,       // an answer whose status is not 2xx
     RedirectRefused,  // a redirect to another host, which would have carried the token there
     Stopped,          // the calling worker was asked to stop
+    Configuration,    // the configured base address cannot be used; nothing was sent
 };
 
 // One answer of the service. `text` is whatever body arrived, also on failure.
@@ -44,7 +45,7 @@ public:
     // file cannot add parameters of its own.
     ServiceAnswer GetComments(std::string_view awemeId, std::string_view cursor) const;
 
-    // One page of the videos of a place.
+    // One page of the videos of a place. The id and every cursor are percent-encoded as well.
     ServiceAnswer GetPlaceVideos(std::string_view poiId, std::string_view cursor) const;
 
 private:
@@ -52,7 +53,8 @@ private:
     ServiceAnswer Fetch(const std::string& query, AnswerText kind) const;
 
     std::string baseAddress_;
-    std::string appToken_;  // a secret: never logged or shown
+    std::string appToken_;       // a secret: never logged or shown
+    std::string addressProblem_;  // why the base address is refused; empty when it is usable
 };
 
 }  // namespace korvex::dataservice

@@ -161,14 +161,14 @@ bool BuildHeaderList(std::string_view headerText, CurlHeaderList& list)
     return true;
 }
 
-std::string ConnectionUrl(const std::string& url, bool secure)
+// The URL libcurl connects to: the one it read, without credentials, which would add an
+// Authorization line that the caller did not build.
+CurlUrl ConnectionTarget(const std::string& url)
 {
-    std::string target = secure ? "https://" : "http://";
-    target += UrlHost(url);
-    // Port 0 stands for the scheme's default port.
-    if (const int port = UrlPort(url); port != 0)
-        target += ":" + std::to_string(port);
-    target += UrlPath(url);
+    CurlUrl target = ParseHttpUrl(url);
+    if (target && (curl_url_set(target.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+                   curl_url_set(target.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK))
+        return {};
     return target;
 }
 
@@ -319,22 +319,21 @@ Bytes HttpRequest(const HttpRequestArgs& args)
     const std::string headerText = RequestHeaderText(args.extraHeaders, args.normaliseHeaderNames,
                                                      args.completeHeaders, args.url, args.method, args.cookiesIn);
     const std::string_view verb = VerbName(args.method);
-    const bool secure = IsSecureUrl(args.url);
 
     // Everything the easy handle points to is declared before it, so that it outlives the handle.
-    CurlUrl target(curl_url());
+    // Every decision on where the request goes reads `target`, the same URL libcurl connects to.
+    const CurlUrl target = ConnectionTarget(args.url);
     CurlHeaderList headers;
-    if (!target || !BuildHeaderList(headerText, headers) ||
-        curl_url_set(target.get(), CURLUPART_URL, ConnectionUrl(args.url, secure).c_str(), CURLU_PATH_AS_IS) !=
-            CURLUE_OK)
+    if (!target || !BuildHeaderList(headerText, headers))
         return {};
+    const bool secure = UrlPart(target.get(), CURLUPART_SCHEME) == "https";
     const bool fillPostBytes = verb != "GET" && args.postBytes && args.postBytes->empty();
     Bytes body;
     if (verb != "GET")
         body = args.postBytes && !args.postBytes->empty() ? *args.postBytes : ToBytes(args.postText);
     Transfer transfer;
     transfer.sameOriginOnly = args.sameOriginRedirectsOnly && !args.noRedirect;
-    transfer.currentUrl = ConnectionUrl(args.url, secure);
+    transfer.currentUrl = UrlPart(target.get(), CURLUPART_URL);
     char errorText[CURL_ERROR_SIZE] = {};
 
     CurlEasy easy(curl_easy_init());

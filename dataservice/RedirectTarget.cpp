@@ -1,23 +1,10 @@
 #include "dataservice/RedirectTarget.h"
 
 #include "dataservice/TextOps.h"
+#include "dataservice/UrlParts.h"
 #include "platform/curl/CurlHandles.h"
 
 namespace korvex::dataservice {
-
-namespace {
-
-std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0)
-{
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr)
-        return {};
-    std::string copy(text);
-    curl_free(text);
-    return copy;
-}
-
-}  // namespace
 
 std::string RedirectTarget(const std::string& currentUrl, std::string_view location)
 {
@@ -28,7 +15,7 @@ std::string RedirectTarget(const std::string& currentUrl, std::string_view locat
     const std::string reference(location);
     if (curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), 0) != CURLUE_OK)
         return {};
-    return Part(url.get(), CURLUPART_URL);
+    return UrlPart(url.get(), CURLUPART_URL);
 }
 
 std::string UrlOrigin(const std::string& url)
@@ -36,9 +23,9 @@ std::string UrlOrigin(const std::string& url)
     platform::CurlUrl parsed(curl_url());
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return {};
-    const std::string scheme = Part(parsed.get(), CURLUPART_SCHEME);
-    const std::string host = Part(parsed.get(), CURLUPART_HOST);
-    const std::string port = Part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
+    const std::string host = UrlPart(parsed.get(), CURLUPART_HOST);
+    const std::string port = UrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (scheme.empty() || host.empty() || port.empty())
         return {};
     return text::AsciiLower(scheme + "://" + host + ":" + port);

@@ -42,11 +42,6 @@ std::string_view VerbName(int method)
     return kVerbs[static_cast<std::size_t>(method)];
 }
 
-bool IsSecureUrl(std::string_view url)
-{
-    return text::AsciiLower(url.substr(0, 8)) == "https://";
-}
-
 std::string AgentString(std::string_view headerText)
 {
     for (std::string_view line : text::Split(headerText, text::kCrLf)) {

@@ -12,9 +12,6 @@ inline constexpr std::string_view kDefaultAgent = "Mozilla/4.0 (compatible; MSIE
 // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE, 7 CONNECT; any other code is GET.
 std::string_view VerbName(int method);
 
-// Whether the URL starts with "https://", in any case.
-bool IsSecureUrl(std::string_view url);
-
 // The value of the header text's User-Agent line (name in any case), trimmed; the default agent
 // string when there is no such line or it is empty.
 std::string AgentString(std::string_view headerText);

@@ -51,6 +51,18 @@ AppConfig LoadAppConfig()
     return config;
 }
 
+std::string ServiceBaseAddressProblem(const std::string& address)
+{
+    std::string head = address.substr(0, 8);
+    for (char& c : head)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (head.starts_with("http://") || head.starts_with("https://"))
+        return {};
+    if (address.empty())
+        return "未设置数据服务地址（配置项 ServiceBaseAddress）";
+    return "数据服务地址“" + address + "”无效：必须以 http:// 或 https:// 开头（配置项 ServiceBaseAddress）";
+}
+
 std::vector<std::string> SplitArguments(const std::string& text)
 {
     std::vector<std::string> arguments;

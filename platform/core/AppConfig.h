@@ -38,6 +38,11 @@ inline constexpr const char* kConfigSection = "配置";
 // Reads the configuration from the settings file under the run directory, then the environment.
 AppConfig LoadAppConfig();
 
+// Why the service base address cannot be used, in the window's language; empty when it can. It
+// must name its scheme ("http://" or "https://", any case): read without one, where a request with
+// the token goes would depend on which reader guessed.
+std::string ServiceBaseAddressProblem(const std::string& address);
+
 // Splits a text of browser arguments at blanks; an argument in double quotes may hold blanks.
 std::vector<std::string> SplitArguments(const std::string& text);
 

@@ -29,6 +29,8 @@ void InitLoggingFromConfig() noexcept
         if (!config.logLevel.empty() && !ParseLogLevel(config.logLevel))
             LogWarning("config", "LogLevel \"" + config.logLevel +
                                      "\" is none of debug, info, warning, error; warnings and errors are logged");
+        if (const std::string problem = ServiceBaseAddressProblem(config.serviceBaseAddress); !problem.empty())
+            LogWarning("config", problem + "; no request goes to the data service");
     } catch (const std::exception& error) {
         LogError("config", std::string("logging keeps its defaults: ") + error.what());
     }

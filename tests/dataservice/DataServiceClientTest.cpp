@@ -87,20 +87,27 @@ TEST_F(DataServiceClientTest, PlaceVideosUrl)
     EXPECT_EQ(LastTarget(server), "/api.php?type=getaweme&poi_id=B0FFG&cursor=0");
 }
 
-TEST_F(DataServiceClientTest, TheVideoIdIsPercentEncoded)
+// Ids and cursors come from answers and files: encoded, none adds a parameter or ends the query.
+TEST_F(DataServiceClientTest, IdsAndCursorsArePercentEncoded)
 {
     const struct {
-        std::string id;
+        std::string value;
         std::string parameter;
     } cases[] = {
         {"7301", "7301"},
         {"1&type=x", "1%26type%3Dx"},
         {"7 1#", "7+1%23"},
+        {"x/http://127.0.0.1:1/", "x%2Fhttp%3A%2F%2F127.0.0.1%3A1%2F"},
+        {"a+b=\r\nc", "a%2Bb%3D%0D%0Ac"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        client.GetComments(c.id, "0");
-        EXPECT_EQ(LastTarget(server), "/api.php?type=comment&aweme_id=" + c.parameter + "&cursor=0");
+        SCOPED_TRACE(c.value);
+        client.GetComments(c.value, c.value);
+        EXPECT_EQ(LastTarget(server), "/api.php?type=comment&aweme_id=" + c.parameter + "&cursor=" + c.parameter);
+        client.GetPlaceVideos(c.value, c.value);
+        EXPECT_EQ(LastTarget(server), "/api.php?type=getaweme&poi_id=" + c.parameter + "&cursor=" + c.parameter);
+        client.Search("k", 1, c.value);
+        EXPECT_TRUE(LastTarget(server).ends_with("&search_source=video_search&cursor=" + c.parameter));
     }
 }
 
@@ -223,6 +230,28 @@ TEST(DataServiceClient, TrailingSlashOfTheBaseAddressIsDropped)
     DataServiceClient(config).GetComments("1", "0");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(server.Requests()[0].starts_with("GET /api.php?type=comment&aweme_id=1&cursor=0 HTTP/1.1\r\n"));
+}
+
+// Without a scheme, where a request with the token goes would be a guess: nothing is sent.
+TEST(DataServiceClient, ABaseAddressWithoutSchemeIsRefused)
+{
+    RecordingServer server([](const std::string&) { return Response("200 OK", {}, "{}"); });
+    for (const std::string& base : {server.Address(), "//" + server.Address(), "ftp://" + server.Address(),
+                                     std::string(), "HTTPS:/" + server.Address()}) {
+        SCOPED_TRACE(base);
+        platform::AppConfig config = ConfigFor(server);
+        config.serviceBaseAddress = base;
+        EXPECT_FALSE(platform::ServiceBaseAddressProblem(base).empty());
+        const ServiceAnswer answer = DataServiceClient(config).GetComments("1", "0");
+        EXPECT_EQ(answer.failure, ServiceFailure::Configuration);
+        EXPECT_NE(answer.reason.find("ServiceBaseAddress"), std::string::npos);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    for (const std::string& base : {server.Base(), "HTTP://" + server.Address()}) {
+        platform::AppConfig config = ConfigFor(server);
+        config.serviceBaseAddress = base;
+        EXPECT_TRUE(DataServiceClient(config).GetComments("1", "0").Ok()) << base;
+    }
 }
 
 TEST(DataServiceClient, UnreachableServiceGivesAnEmptyTextAndSaysSo)

@@ -98,13 +98,5 @@ TEST(HeaderText, VerbCodes)
     EXPECT_EQ(VerbName(-1), "GET");
 }
 
-TEST(HeaderText, SecureFlagIgnoresCase)
-{
-    EXPECT_TRUE(IsSecureUrl("HTTPS://127.0.0.1:8443/Api?x=A"));
-    EXPECT_TRUE(IsSecureUrl("https://a"));
-    EXPECT_FALSE(IsSecureUrl("http://a"));
-    EXPECT_FALSE(IsSecureUrl("127.0.0.1/x"));
-}
-
 }  // namespace
 }  // namespace korvex::dataservice
