@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/workbook/CommentRowWriter.h"
+
 #include <string>
 #include <vector>
 
@@ -19,28 +21,28 @@ const std::vector<std::string>& CommentWorkbookHeader();
 //
 // The workbook is written to a temporary file beside the chosen one and renamed onto it only when
 // Close succeeds; a failed or abandoned export leaves no file behind and the chosen path untouched.
-class CommentWorkbook {
+class CommentWorkbook : public CommentRowWriter {
 public:
     CommentWorkbook() = default;
-    ~CommentWorkbook();
+    ~CommentWorkbook() override;
     CommentWorkbook(const CommentWorkbook&) = delete;
     CommentWorkbook& operator=(const CommentWorkbook&) = delete;
 
     // Starts a workbook for `path` and writes the header row; false when the folder cannot be
     // written (then nothing is left behind).
-    bool Open(const std::string& path);
+    bool Open(const std::string& path) override;
 
     // Writes the next row from a comment-list row (its column 0 is replaced by the running
     // count; missing cells are written empty). False once anything has failed.
-    bool AddRow(const std::vector<std::string>& listRow);
+    bool AddRow(const std::vector<std::string>& listRow) override;
 
     // Finishes the workbook and puts it at the chosen path; false when it could not be written.
-    bool Close();
+    bool Close() override;
 
     // Drops an unfinished workbook without writing anything.
-    void Discard();
+    void Discard() override;
 
-    int RowsWritten() const { return rowsWritten_; }
+    int RowsWritten() const override { return rowsWritten_; }
 
 private:
     bool WriteCell(unsigned row, std::size_t column, const std::string& text);

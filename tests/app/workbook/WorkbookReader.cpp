@@ -11,13 +11,12 @@ namespace korvex::app::testing {
 namespace {
 
 // Runs the reader script without a shell and returns what it printed, if it ended well.
-std::optional<std::string> RunReader(const std::string& path)
+std::optional<std::string> RunReader(std::string script, const std::string& path)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return std::nullopt;
     std::string python = "/usr/bin/python3";
-    std::string script = KORVEX_WORKBOOK_READER;
     std::string workbook = path;
     char* argv[] = {python.data(), script.data(), workbook.data(), nullptr};
     const pid_t pid = fork();
@@ -45,7 +44,7 @@ std::optional<std::string> RunReader(const std::string& path)
 
 std::vector<ReadSheet> ReadWorkbook(const std::string& path)
 {
-    const auto output = RunReader(path);
+    const auto output = RunReader(KORVEX_WORKBOOK_READER, path);
     if (!output)
         return {};
     rapidjson::Document document;
@@ -83,6 +82,26 @@ std::vector<std::vector<std::string>> Values(const ReadSheet& sheet)
         values.push_back(std::move(texts));
     }
     return values;
+}
+
+std::optional<ReadCsvFile> ReadCsv(const std::string& path)
+{
+    const auto output = RunReader(KORVEX_CSV_READER, path);
+    if (!output)
+        return std::nullopt;
+    rapidjson::Document document;
+    document.Parse(output->c_str(), output->size());
+    if (document.HasParseError() || !document.IsObject())
+        return std::nullopt;
+    ReadCsvFile file;
+    file.byteOrderMark = document["bom"].GetBool();
+    for (const auto& rowJson : document["rows"].GetArray()) {
+        std::vector<std::string> row;
+        for (const auto& field : rowJson.GetArray())
+            row.emplace_back(field.GetString(), field.GetStringLength());
+        file.rows.push_back(std::move(row));
+    }
+    return file;
 }
 
 }  // namespace korvex::app::testing

@@ -21,6 +21,15 @@ struct ReadSheet {
 // Empty when the workbook cannot be read.
 std::vector<ReadSheet> ReadWorkbook(const std::string& path);
 
+struct ReadCsvFile {
+    bool byteOrderMark = false;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// Reads a CSV export back with Python's csv module (strict), as UTF-8 after an optional mark.
+// Empty when the file cannot be read that way.
+std::optional<ReadCsvFile> ReadCsv(const std::string& path);
+
 // The cell values of a sheet, an empty cell as "".
 std::vector<std::vector<std::string>> Values(const ReadSheet& sheet);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvex::app {
+
+// A file the export writes comment-list rows into, one row at a time, so that the caller can show
+// progress between rows. The first row is the header; every row after it holds the running count of
+// rows written (1, 2, ...) and the list row's columns 1 to 6. The file appears at the chosen path
+// only when Close succeeds; a failed or abandoned export leaves the chosen path untouched.
+class CommentRowWriter {
+public:
+    virtual ~CommentRowWriter() = default;
+
+    // Starts the file for `path` and writes the header row; false when the folder cannot be written.
+    virtual bool Open(const std::string& path) = 0;
+    // Writes the next row (its column 0 is replaced by the running count; missing cells are empty).
+    // False once anything has failed.
+    virtual bool AddRow(const std::vector<std::string>& listRow) = 0;
+    // Finishes the file and puts it at the chosen path; false when it could not be written.
+    virtual bool Close() = 0;
+    // Drops an unfinished file without writing anything.
+    virtual void Discard() = 0;
+    virtual int RowsWritten() const = 0;
+};
+
+}  // namespace korvex::app
