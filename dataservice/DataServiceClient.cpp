@@ -7,6 +7,7 @@
 #include "dataservice/Utf8Text.h"
 #include "platform/core/Log.h"
 
+#include <chrono>
 #include <tuple>
 #include <utility>
 
@@ -108,6 +109,7 @@ ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind
     headers.Add("APP-TOKEN", appToken_);
     const std::string url = baseAddress_ + "/api.php?type=" + query;
     HttpOutcome outcome;
+    const auto started = std::chrono::steady_clock::now();
     const Bytes body = HttpRequest({
         .url = url,
         .method = 0,
@@ -123,10 +125,15 @@ ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind
         answer.text = Utf8OrGbkToText(std::string_view(bytes).substr(0, bytes.find('\0')));
     }
     std::tie(answer.failure, answer.reason) = FailureOf(outcome);
-    if (!answer.Ok() && answer.failure != ServiceFailure::Stopped)
-        platform::LogWarning("dataservice", "GET " + url + " failed: " +
-                                                (outcome.message.empty() ? "status " + std::to_string(outcome.status)
-                                                                         : outcome.message));
+    // The run log names every request; the token travels in a header and never in the address.
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::string summary = "GET " + url + " status " + std::to_string(outcome.status) + ", " +
+                                std::to_string(body.size()) + " bytes, " + std::to_string(elapsed.count()) + " ms";
+    if (answer.Ok() || answer.failure == ServiceFailure::Stopped)
+        platform::LogInfo("dataservice", summary);
+    else
+        platform::LogWarning("dataservice", summary + " failed" + (outcome.message.empty() ? "" : ": " + outcome.message));
     return answer;
 }
 

@@ -1,13 +1,17 @@
 #include "platform/core/Log.h"
 
+#include "platform/core/RunDirectory.h"
+#include "platform/core/RunLogFiles.h"
 #include "platform/core/SecretMask.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -33,17 +37,43 @@ void ReportDroppedLine(const char* cause) noexcept
                      static_cast<unsigned long long>(count), cause);
 }
 
-LoggerPtr MakeLog(LogLevel level)
+spdlog::level::level_enum SpdlogLevel(LogLevel level)
 {
-    auto log = std::make_shared<spdlog::logger>("korvex", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    switch (level) {
+    case LogLevel::Debug: return spdlog::level::debug;
+    case LogLevel::Info: return spdlog::level::info;
+    case LogLevel::Warning: return spdlog::level::warn;
+    case LogLevel::Error: break;
+    }
+    return spdlog::level::err;
+}
+
+// The run log of today, after the files of days no longer kept are gone. It takes info lines whatever
+// stderr shows, and every line is flushed at once, so the log of a run that crashes is complete.
+spdlog::sink_ptr MakeRunLogSink(const std::filesystem::path& folder, LogLevel level)
+{
+    if (!CreateDirectoryPath(folder))
+        throw spdlog::spdlog_ex("cannot create the folder " + folder.string());
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    PruneRunLogs(folder, std::chrono::year_month_day(today));
+    auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(RunLogBaseName(folder).string(), 0, 0, false,
+                                                                     static_cast<std::uint16_t>(kRunLogDaysKept));
+    sink->set_level(std::min(SpdlogLevel(level), spdlog::level::info));
+    return sink;
+}
+
+LoggerPtr MakeLog(LogLevel level, spdlog::sink_ptr runLog)
+{
+    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    console->set_level(SpdlogLevel(level));
+    auto log = std::make_shared<spdlog::logger>("korvex", console);
+    if (runLog)
+        log->sinks().push_back(runLog);
     log->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     log->set_error_handler([](const std::string& message) { ReportDroppedLine(message.c_str()); });
-    switch (level) {
-    case LogLevel::Debug: log->set_level(spdlog::level::debug); break;
-    case LogLevel::Info: log->set_level(spdlog::level::info); break;
-    case LogLevel::Warning: log->set_level(spdlog::level::warn); break;
-    case LogLevel::Error: log->set_level(spdlog::level::err); break;
-    }
+    log->set_level(runLog ? std::min(SpdlogLevel(level), runLog->level()) : SpdlogLevel(level));
+    if (runLog)
+        log->flush_on(spdlog::level::trace);
     return log;
 }
 
@@ -64,7 +94,7 @@ LoggerPtr MakeTrace(const std::string& path)
 // program's static objects are being torn down.
 struct Current {
     std::mutex lock;
-    LoggerPtr log = MakeLog(LogLevel::Warning);
+    LoggerPtr log = MakeLog(LogLevel::Warning, nullptr);
     LoggerPtr trace;
     std::shared_ptr<const Secrets> secrets = std::make_shared<const Secrets>();
 
@@ -131,7 +161,16 @@ char Lower(char c)
 void InitLogging(const LogSettings& settings) noexcept
 {
     try {
-        LoggerPtr log = MakeLog(settings.level);
+        spdlog::sink_ptr runLog;
+        std::string runLogFailure;
+        if (!settings.runLogFolder.empty()) {
+            try {
+                runLog = MakeRunLogSink(settings.runLogFolder, settings.level);
+            } catch (const std::exception& error) {
+                runLogFailure = error.what();
+            }
+        }
+        LoggerPtr log = MakeLog(settings.level, runLog);
         LoggerPtr trace;
         std::string traceFailure;
         if (!settings.protocolTraceFile.empty()) {
@@ -152,6 +191,8 @@ void InitLogging(const LogSettings& settings) noexcept
         }
         if (!traceFailure.empty())
             LogWarning("log", "the protocol trace stays off: " + traceFailure);
+        if (!runLogFailure.empty())
+            LogWarning("log", "the run log stays off: " + runLogFailure);
     } catch (const std::exception& error) {
         ReportDroppedLine(error.what());
     } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,17 @@ struct LogSettings {
     LogLevel level = LogLevel::Warning;  // lines below this level are dropped
     std::string protocolTraceFile{};     // the trace is appended to this file; empty: no trace
     std::vector<std::string> secrets{};  // texts masked wherever they appear (the APP-TOKEN)
+    // The run log: every line of level info and above (debug too at level debug) also goes to one
+    // file a day in this folder, the last 14 days kept (RunLogFiles.h); empty: no run log.
+    std::filesystem::path runLogFolder{};
 };
 
-// Until this is called: warnings and errors to stderr, no trace. Calling it again replaces the settings;
-// a trace file that cannot be opened leaves the trace off and says so in a warning.
+// Until this is called: warnings and errors to stderr, no trace, no run log. Calling it again replaces
+// the settings; a trace file or run log that cannot be opened stays off and says so in a warning.
 void InitLogging(const LogSettings& settings) noexcept;
 
-// One line "<time> [<level>] <category>: <text>" on stderr. Line breaks in the text are written as \r and \n.
+// One line "<time> [<level>] <category>: <text>" on stderr and in the run log, each as its level
+// allows. Line breaks in the text are written as \r and \n.
 void LogDebug(std::string_view category, std::string_view text) noexcept;
 void LogInfo(std::string_view category, std::string_view text) noexcept;
 void LogWarning(std::string_view category, std::string_view text) noexcept;

@@ -18,6 +18,7 @@ LogSettings LogSettingsFromConfig(const AppConfig& config)
     }
     if (!config.appToken.empty())
         settings.secrets.push_back(config.appToken);
+    settings.runLogFolder = RunDirectory() / "data" / "logs";
     return settings;
 }
 

@@ -6,8 +6,8 @@
 namespace korvex::platform {
 
 // The log settings a configuration asks for: its level (warnings and errors when the text is empty or
-// not a level), its trace file (a relative path taken from the run directory), and its APP-TOKEN as
-// a secret to mask.
+// not a level), its trace file (a relative path taken from the run directory), its APP-TOKEN as
+// a secret to mask, and the run log in data/logs under the run directory.
 LogSettings LogSettingsFromConfig(const AppConfig& config);
 
 // Loads the configuration and initialises logging from it; the program calls this first thing.

@@ -1,8 +1,12 @@
 #include "dataservice/DataServiceClient.h"
+#include "platform/core/Log.h"
 #include "RecordingServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace korvex::dataservice {
@@ -252,6 +256,32 @@ TEST(DataServiceClient, ABaseAddressWithoutSchemeIsRefused)
         config.serviceBaseAddress = base;
         EXPECT_TRUE(DataServiceClient(config).GetComments("1", "0").Ok()) << base;
     }
+}
+
+// The run log names every request, with its status, size and time, but never the token; the token
+// is not even given to the log as a secret here, so masking cannot hide a leak.
+TEST(DataServiceClient, TheRunLogNamesEachRequestWithoutTheToken)
+{
+    test::TempFolder folder;
+    RecordingServer server([](const std::string& request) {
+        return request.find("cursor=1") != std::string::npos ? Response("500 Internal Server Error", {}, "")
+                                                             : Response("200 OK", {}, "{}");
+    });
+    platform::InitLogging({.runLogFolder = folder.Path()});
+    DataServiceClient client(ConfigFor(server));
+    client.GetComments("7301", "0");
+    client.GetComments("7301", "1");
+    platform::InitLogging({});
+
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        std::ifstream in(entry.path());
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(text.find(kToken), std::string::npos);
+    const std::string url = server.Base() + "/api.php?type=comment&aweme_id=7301&cursor=";
+    EXPECT_NE(text.find("[info] dataservice: GET " + url + "0 status 200, 2 bytes, "), std::string::npos) << text;
+    EXPECT_NE(text.find("[warning] dataservice: GET " + url + "1 status 500, 0 bytes, "), std::string::npos) << text;
 }
 
 TEST(DataServiceClient, UnreachableServiceGivesAnEmptyTextAndSaysSo)
