@@ -1,18 +1,14 @@
 #include "app/CommentCollection.h"
 
 #include "app/MainWindow.h"
-#include "app/PageFetch.h"
-#include "app/RegionLookup.h"
 #include "app/ReportList.h"
-#include "app/ServiceTime.h"
-#include "app/TextToInteger.h"
 #include "app/WindowCalls.h"
 #include "app/WindowTexts.h"
-#include "dataservice/DataServiceClient.h"
-#include "json/scriptjson/ScriptJson.h"
+#include "app/engine/BrowserRegions.h"
+#include "app/engine/CommentCollection.h"
+#include "app/engine/TextToInteger.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
-#include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/Dialogs.h"
 
@@ -20,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,26 +25,6 @@ namespace korvex::app {
 namespace {
 
 using Cells = std::vector<std::pair<int, std::string>>;
-
-struct Comment {
-    std::string secUid;
-    std::string time;
-    std::string nickname;
-    std::string uid;
-    std::string text;
-};
-
-Comment ReadComment(json::ScriptJson& page, int index)
-{
-    const std::string item = "result.comments[" + std::to_string(index) + "]";
-    Comment comment;
-    comment.secUid = page.GetText(item + ".user['sec_uid']");
-    comment.time = ServiceTimeText(page, item + "['create_time']");
-    comment.nickname = page.GetText(item + ".user.nickname");
-    comment.uid = page.GetText(item + ".user.uid");
-    comment.text = page.GetText(item + ".text");
-    return comment;
-}
 
 // Window's thread: sets cells of a row named by its key; a row that has gone meanwhile is left alone.
 void WriteCells(ReportList* list, std::uint64_t key, const Cells& cells)
@@ -62,46 +39,6 @@ void SetStatus(MainWindow& window, std::uint64_t key, const char* status)
     WriteCells(window.VideoList(), key, {{3, status}});
 }
 
-// The region of one commenter. The first lookup that finds the browser gone tells the user; from
-// then on lookups are skipped at once until the browser is initialised again.
-std::string RegionOf(MainWindow& window, const std::string& secUid, const std::string& profilePageAddress)
-{
-    ApplicationState& state = window.State();
-    if (state.browserGone.load())
-        return {};
-    const RegionLookup lookup = LookUpRegion(state.browser, profilePageAddress, secUid);
-    if (lookup.browserGone && !state.browserGone.exchange(true)) {
-        platform::LogWarning("collection", "the browser has gone; region lookups are skipped until it is initialised");
-        platform::PostToWindowThread(&window, [&window] {
-            platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kBrowserGoneMessage),
-                                            platform::MessageIcon::Warning, platform::MessageButtons::Ok);
-        });
-    }
-    return lookup.region;
-}
-
-// One comment: the row shows number, nickname and uid while its region is looked up. False when
-// the worker was told to stop; the cells known by then are written all the same.
-bool AddCommentRow(MainWindow& window, const Comment& comment, const std::string& profilePageAddress)
-{
-    ReportList* list = window.CommentList();
-    const auto key = ReadOnWindow([&] {
-        const int row = list->InsertRow();
-        list->SetCell(row, 0, QString::number(list->RowCount()));
-        list->SetCell(row, 1, QString::fromStdString(comment.nickname));
-        list->SetCell(row, 2, QString::fromStdString(comment.uid));
-        return list->RowKey(row);
-    });
-    if (!key)
-        return false;
-    const std::string region = RegionOf(window, comment.secUid, profilePageAddress);
-    const Cells cells = {{3, region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
-    if (platform::RunOnWindowThread([&] { WriteCells(list, *key, cells); }))
-        return true;
-    platform::PostToWindowThread(list, [list, key = *key, cells] { WriteCells(list, key, cells); });
-    return false;
-}
-
 // Window's thread: starts the collection of `target`; false when its row has gone meanwhile or no
 // worker could be started.
 bool StartCollection(MainWindow& window, const CollectionTarget& target)
@@ -113,7 +50,7 @@ bool StartCollection(MainWindow& window, const CollectionTarget& target)
     state.collectingRow = row;
     state.collectingKey = target.key;
     SetStatus(window, target.key, kCollectingStatus);
-    const std::string pages = window.CommentPagesBox()->text().toStdString();
+    const long long pages = engine::TextToInteger(window.CommentPagesBox()->text().toStdString());
     state.commentWorker =
         platform::StartWorker([&window, target, pages] { CommentWorker(window, target, pages); });
     state.collectionRunning = state.commentWorker != nullptr;
@@ -145,6 +82,64 @@ void FinishCollection(MainWindow& window, const CollectionTarget& target, const 
         platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kPagesLostMessage) + QString::fromStdString(failure),
                                         platform::MessageIcon::Error, platform::MessageButtons::Ok);
 }
+
+// Shows what the collection finds in the window. Runs on the collection's worker; every window
+// call waits until it is applied, and is dropped when the collection is stopped first.
+class CommentListFeed : public engine::CollectionObserver {
+public:
+    CommentListFeed(MainWindow& window, CollectionTarget target) : window_(window), target_(std::move(target)) {}
+
+    // The row shows number, nickname and uid while the region is looked up.
+    void CommentRead(const engine::Comment& comment, const engine::CollectionFigures&) override
+    {
+        ReportList* list = window_.CommentList();
+        rowKey_ = ReadOnWindow([&] {
+            const int row = list->InsertRow();
+            list->SetCell(row, 0, QString::number(list->RowCount()));
+            list->SetCell(row, 1, QString::fromStdString(comment.nickname));
+            list->SetCell(row, 2, QString::fromStdString(comment.uid));
+            return list->RowKey(row);
+        });
+    }
+
+    // A stopped collection still writes the cells it knows of the row it was filling.
+    void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
+    {
+        if (!rowKey_)
+            return;
+        ReportList* list = window_.CommentList();
+        const Cells cells = {{3, comment.region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
+        if (!platform::RunOnWindowThread([&] { WriteCells(list, *rowKey_, cells); }))
+            platform::PostToWindowThread(list, [list, key = *rowKey_, cells] { WriteCells(list, key, cells); });
+        rowKey_.reset();
+    }
+
+    // Posted: the collection goes on at once, with its lookups skipped.
+    void BrowserLost(const engine::CollectionFigures&) override
+    {
+        MainWindow* window = &window_;
+        platform::PostToWindowThread(window, [window] {
+            platform::Dialogs().ShowMessage(window, QString::fromUtf8(kBrowserGoneMessage),
+                                            platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+        });
+    }
+
+    // A stopped collection has had its status set by the stop button, which also emptied the queue.
+    void CollectionEnded(const engine::CollectionEnd& end, const engine::CollectionFigures&) override
+    {
+        if (end.reason == engine::CollectionEndReason::Stopped)
+            return;
+        const std::string failure = end.reason == engine::CollectionEndReason::Failed
+                                        ? engine::CollectionFailureText(target_.videoId, end)
+                                        : std::string();
+        platform::RunOnWindowThread([&] { FinishCollection(window_, target_, failure); });
+    }
+
+private:
+    MainWindow& window_;
+    CollectionTarget target_;
+    std::optional<std::uint64_t> rowKey_;  // the row being filled; none when its insertion was dropped
+};
 
 }  // namespace
 
@@ -183,41 +178,20 @@ void StopCommentCollection(MainWindow& window)
     state.collectionQueue.clear();
 }
 
-void CommentWorker(MainWindow& window, const CollectionTarget& target, const std::string& pagesText)
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages)
 {
     const platform::AppConfig config = platform::LoadAppConfig();
-    const dataservice::DataServiceClient client(config);
-    json::ScriptJson page;
-
-    std::string failure;
-    std::string cursor = "0";
-    const long long pages = TextToInteger(pagesText);
-    for (long long pageNumber = 1; pageNumber <= pages; ++pageNumber) {
-        const FetchedPage fetched = FetchPage([&] { return client.GetComments(target.videoId, cursor); }, page);
-        if (fetched.outcome == FetchedPage::Outcome::Stopped)
-            return;
-        if (fetched.outcome == FetchedPage::Outcome::Failed) {
-            failure = "视频 " + target.videoId + " 第 " + std::to_string(pageNumber) + " 页：" + fetched.reason;
-            break;
-        }
-        const int count = page.Count("result.comments");
-        cursor = page.GetText("result.cursor");
-        for (int i = 0; i < count; ++i) {
-            if (!AddCommentRow(window, ReadComment(page, i), config.profilePageAddress))
-                return;
-            platform::Pause(1000);
-            if (platform::StopRequested())
-                return;
-        }
-    }
-    platform::RunOnWindowThread([&] { FinishCollection(window, target, failure); });
+    ApplicationState& state = window.State();
+    engine::BrowserRegions regions(state.browser, config.profilePageAddress, state.browserGone);
+    CommentListFeed feed(window, target);
+    engine::CommentCollection({target.videoId, pages}, config, regions).Run(feed);
 }
 
 void CommentWorker(MainWindow& window)
 {
     struct Start {
         CollectionTarget target;
-        std::string pages;
+        long long pages;
     };
     const auto start = ReadOnWindow([&] {
         ReportList* videos = window.VideoList();
@@ -228,7 +202,7 @@ void CommentWorker(MainWindow& window)
         state.collectionRunning = true;
         videos->SetCell(row, 3, QString::fromUtf8(kCollectingStatus));
         return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString()},
-                     window.CommentPagesBox()->text().toStdString()};
+                     engine::TextToInteger(window.CommentPagesBox()->text().toStdString())};
     });
     if (start)
         CommentWorker(window, start->target, start->pages);

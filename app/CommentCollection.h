@@ -2,8 +2,6 @@
 
 #include "app/ApplicationState.h"
 
-#include <string>
-
 namespace korvex::app {
 
 class MainWindow;
@@ -18,11 +16,11 @@ void RequestCommentCollection(MainWindow& window, int row);
 // queue is emptied and every queued video gets back the status it had before.
 void StopCommentCollection(MainWindow& window);
 
-// The collection, on a worker: every requested page of the target's comments (`pagesText` as the
-// page box read), one CommentList row per comment with the commenter's region, 1 s apart. A page
-// that fails its tries ends the paging: the video becomes "评论采集失败" and the user is told why.
-// At its end the next queued video is started.
-void CommentWorker(MainWindow& window, const CollectionTarget& target, const std::string& pagesText);
+// The collection, on a worker: the engine collects `pages` pages of the target's comments, and
+// each comment becomes a CommentList row that shows number, nickname and uid while the commenter's
+// region is looked up, then its other cells. A collection that failed becomes "评论采集失败" and the
+// user is told why. At its end the next queued video is started.
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages);
 
 // The same for the video of VideoList's current row, read on the window's thread, for a routine
 // that drives a collection on a thread of its own.

@@ -1,5 +1,5 @@
-#include "app/ServiceTime.h"
-#include "app/TimestampFormatter.h"
+#include "app/engine/ServiceTime.h"
+#include "app/engine/TimestampFormatter.h"
 #include "json/scriptjson/ScriptJson.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-using korvex::app::TimestampFormatter;
+using korvex::engine::TimestampFormatter;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(ServiceTimeText, OnlyANumberGivesATime)
         {"create_time":1600000000},{"create_time":0},{"create_time":null},{},{"create_time":"1600000000"},
         {"create_time":{}}]}})"));
     const auto time = [&](int index) {
-        return korvex::app::ServiceTimeText(answer, "result['aweme_list'][" + std::to_string(index) + "]['create_time']");
+        return korvex::engine::ServiceTimeText(answer, "result['aweme_list'][" + std::to_string(index) + "]['create_time']");
     };
     EXPECT_EQ(time(0), InUtcPlus8() ? "2020-09-13 20:26:40" : "2020-09-13 12:26:40");
     EXPECT_EQ(time(1), InUtcPlus8() ? "1970-01-01 08:00:00" : "1970-01-01 00:00:00");

@@ -1,22 +1,14 @@
-#include "app/PageFetch.h"
+#include "app/engine/PageFetch.h"
 
 #include "json/scriptjson/ScriptJson.h"
 #include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
-#include <array>
+namespace korvex::engine {
 
-namespace korvex::app {
-
-namespace {
-
-// The waits before the second and the third try.
-constexpr std::array<int, 2> kRetryPausesMs = {1000, 3000};
-
-}  // namespace
-
-FetchedPage FetchPage(const std::function<dataservice::ServiceAnswer()>& request, json::ScriptJson& page)
+FetchedPage FetchPage(const std::function<dataservice::ServiceAnswer()>& request, json::ScriptJson& page,
+                      const RetryPauses& beforeRetry)
 {
     for (std::size_t attempt = 0;; ++attempt) {
         const dataservice::ServiceAnswer answer = request();
@@ -28,12 +20,12 @@ FetchedPage FetchPage(const std::function<dataservice::ServiceAnswer()>& request
         if (answer.Ok())
             platform::LogWarning("dataservice", "try " + std::to_string(attempt + 1) + ": an answer of " +
                                                     std::to_string(answer.text.size()) + " bytes that is not JSON");
-        if (attempt == kRetryPausesMs.size())
+        if (attempt == beforeRetry.size())
             return {FetchedPage::Outcome::Failed, answer.Ok() ? "数据服务返回的内容不是 JSON" : answer.reason};
-        platform::Pause(kRetryPausesMs[attempt]);
+        platform::Pause(beforeRetry[attempt].count());
         if (platform::StopRequested())
             return {FetchedPage::Outcome::Stopped, {}};
     }
 }
 
-}  // namespace korvex::app
+}  // namespace korvex::engine

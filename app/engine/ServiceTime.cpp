@@ -1,9 +1,9 @@
-#include "app/ServiceTime.h"
+#include "app/engine/ServiceTime.h"
 
-#include "app/TimestampFormatter.h"
+#include "app/engine/TimestampFormatter.h"
 #include "json/scriptjson/ScriptJson.h"
 
-namespace korvex::app {
+namespace korvex::engine {
 
 std::string ServiceTimeText(json::ScriptJson& answer, std::string_view path)
 {
@@ -12,4 +12,4 @@ std::string ServiceTimeText(json::ScriptJson& answer, std::string_view path)
     return TimestampFormatter(answer.GetObject(path).ToJson() + "000");
 }
 
-}  // namespace korvex::app
+}  // namespace korvex::engine

@@ -1,9 +1,9 @@
-#include "app/TextToInteger.h"
+#include "app/engine/TextToInteger.h"
 
 #include <cctype>
 #include <limits>
 
-namespace korvex::app {
+namespace korvex::engine {
 
 long long TextToInteger(std::string_view text)
 {
@@ -20,4 +20,4 @@ long long TextToInteger(std::string_view text)
     return negative ? -value : value;
 }
 
-}  // namespace korvex::app
+}  // namespace korvex::engine

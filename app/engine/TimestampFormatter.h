@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvex::app {
+namespace korvex::engine {
 
 // Turns a service time into "yyyy-MM-dd hh:mm:ss".
 // A text of exactly 10 characters is Unix seconds, shown as UTC+8 wall-clock time whatever the
@@ -13,4 +13,4 @@ namespace korvex::app {
 // the NaN rendering a JavaScript Date would.
 std::string TimestampFormatter(std::string_view text, int hourStyle = 0);
 
-}  // namespace korvex::app
+}  // namespace korvex::engine

@@ -1,6 +1,6 @@
-#include "app/TimestampFormatter.h"
+#include "app/engine/TimestampFormatter.h"
 
-#include "app/TextToInteger.h"
+#include "app/engine/TextToInteger.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace korvex::app {
+namespace korvex::engine {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::string TimestampFormatter(std::string_view text, int hourStyle)
     return FormatMilliseconds(text);
 }
 
-}  // namespace korvex::app
+}  // namespace korvex::engine

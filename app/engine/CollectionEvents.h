@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+namespace korvex::engine {
+
+// A comment as its CommentList row shows it, columns 1 to 6.
+struct Comment {
+    std::string nickname;
+    std::string uid;
+    std::string region;  // empty until looked up, and when the profile page shows none
+    std::string secUid;
+    std::string text;
+    std::string time;  // "yyyy-MM-dd hh:mm:ss"; empty when the answer had no creation time
+};
+
+// Where the collection stands, handed with every event, for progress displays.
+struct CollectionFigures {
+    long long page = 0;            // the page being fetched or read, 1-based; 0 before the first
+    long long pages = 0;           // pages asked for
+    long long commentsOnPage = 0;  // comments on the page being read
+    long long commentOnPage = 0;   // the comment being read on it, 1-based; 0 before the first
+    long long comments = 0;        // comments read so far
+    long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
+    long long regionsFound = 0;     // lookups that gave a region
+};
+
+enum class CollectionEndReason {
+    Finished,  // every page asked for was read
+    Failed,    // a page failed every try; the comments before it were read
+    Stopped,   // the collection's worker was told to stop
+};
+
+struct CollectionEnd {
+    CollectionEndReason reason = CollectionEndReason::Finished;
+    long long failedPage = 0;  // Failed: the page that could not be fetched
+    std::string cause;         // Failed: why its last try failed, for the user
+};
+
+// A failed collection as the user is told it: "视频 7031 第 2 页：数据服务返回 HTTP 500".
+std::string CollectionFailureText(const std::string& videoId, const CollectionEnd& end);
+
+// What the collection reports, in the order it happens: CollectionStarted; per page PageLoaded and,
+// per comment, CommentRead (everything but the region, before the lookup) then CommentCompleted
+// (with the region), or PageLost, which ends the collection; BrowserLost once, right after the
+// lookup that found the browser gone; CollectionEnded last, exactly once. A comment that was read
+// is always completed, also when the collection is stopped during its lookup (its region then
+// stays empty). Every call is made on the collection's thread, and the collection goes on only
+// when it returns. A stop during a call ends the collection right after it.
+class CollectionObserver {
+public:
+    virtual ~CollectionObserver() = default;
+    virtual void CollectionStarted(const std::string& /*videoId*/, const CollectionFigures& /*figures*/) {}
+    virtual void PageLoaded(const CollectionFigures& /*figures*/) {}
+    virtual void PageLost(const std::string& /*reason*/, const CollectionFigures& /*figures*/) {}
+    virtual void CommentRead(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
+    virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
+    virtual void BrowserLost(const CollectionFigures& /*figures*/) {}
+    virtual void CollectionEnded(const CollectionEnd& /*end*/, const CollectionFigures& /*figures*/) {}
+};
+
+}  // namespace korvex::engine

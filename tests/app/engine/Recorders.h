@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/engine/CollectionEvents.h"
+#include "app/engine/SearchEvents.h"
+
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvex::test {
+
+// Writes down every event of a search as one line, with the figures that matter for it, and pulls
+// `stop` when an event's line starts with `stopOn`.
+class SearchRecorder : public engine::SearchObserver {
+public:
+    explicit SearchRecorder(std::stop_source stop = {}) : stop_(std::move(stop)) {}
+
+    void KeywordStarted(const std::string& keyword, const engine::SearchFigures& f) override
+    {
+        Add("keyword " + keyword + " " + std::to_string(f.keyword) + "/" + std::to_string(f.keywords));
+    }
+    void PlaceFound(const std::string& keyword, const std::string& placeId, const engine::SearchFigures&) override
+    {
+        Add("place " + keyword + " " + placeId);
+    }
+    void PageLoaded(const std::string& keyword, long long videos, const engine::SearchFigures& f) override
+    {
+        Add("page " + keyword + " " + std::to_string(f.page) + "/" + std::to_string(f.pages) + ": " +
+            std::to_string(videos));
+    }
+    void PageLost(const engine::LostPage& lost, const engine::SearchFigures&) override
+    {
+        Add("lost " + lost.keyword + " " + std::to_string(lost.page));
+    }
+    void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
+    {
+        videos.push_back(video);
+        Add("video " + video.id);
+    }
+    void SearchEnded(const engine::SearchEnd& end, const engine::SearchFigures& f) override
+    {
+        this->end = end;
+        figures = f;
+        static constexpr const char* kReasons[] = {"finished", "no place", "stopped"};
+        Add(std::string("end ") + kReasons[static_cast<int>(end.reason)]);
+    }
+
+    std::string stopOn;
+    std::vector<std::string> events;
+    std::vector<engine::FoundVideo> videos;
+    engine::SearchEnd end;
+    engine::SearchFigures figures;
+
+private:
+    void Add(std::string event)
+    {
+        if (!stopOn.empty() && event.starts_with(stopOn))
+            stop_.request_stop();
+        events.push_back(std::move(event));
+    }
+
+    std::stop_source stop_;
+};
+
+// The same for a collection. A comment shows as "read <page>/<pages> <n>/<on page> <uid>" and
+// "done <uid> <region>".
+class CollectionRecorder : public engine::CollectionObserver {
+public:
+    explicit CollectionRecorder(std::stop_source stop = {}) : stop_(std::move(stop)) {}
+
+    void CollectionStarted(const std::string& videoId, const engine::CollectionFigures& f) override
+    {
+        Add("start " + videoId + " " + std::to_string(f.pages));
+    }
+    void PageLoaded(const engine::CollectionFigures& f) override
+    {
+        Add("page " + std::to_string(f.page) + ": " + std::to_string(f.commentsOnPage));
+    }
+    void PageLost(const std::string&, const engine::CollectionFigures& f) override
+    {
+        Add("lost " + std::to_string(f.page));
+    }
+    void CommentRead(const engine::Comment& comment, const engine::CollectionFigures& f) override
+    {
+        Add("read " + std::to_string(f.page) + "/" + std::to_string(f.pages) + " " + std::to_string(f.commentOnPage) +
+            "/" + std::to_string(f.commentsOnPage) + " " + comment.uid);
+    }
+    void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
+    {
+        comments.push_back(comment);
+        Add("done " + comment.uid + " " + comment.region);
+    }
+    void BrowserLost(const engine::CollectionFigures&) override { Add("browser lost"); }
+    void CollectionEnded(const engine::CollectionEnd& end, const engine::CollectionFigures& f) override
+    {
+        this->end = end;
+        figures = f;
+        static constexpr const char* kReasons[] = {"finished", "failed", "stopped"};
+        Add(std::string("end ") + kReasons[static_cast<int>(end.reason)]);
+    }
+
+    std::string stopOn;
+    std::vector<std::string> events;
+    std::vector<engine::Comment> comments;
+    engine::CollectionEnd end;
+    engine::CollectionFigures figures;
+
+private:
+    void Add(std::string event)
+    {
+        if (!stopOn.empty() && event.starts_with(stopOn))
+            stop_.request_stop();
+        events.push_back(std::move(event));
+    }
+
+    std::stop_source stop_;
+};
+
+}  // namespace korvex::test
