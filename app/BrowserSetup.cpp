@@ -2,7 +2,6 @@
 
 #include "app/MainWindow.h"
 #include "app/WindowTexts.h"
-#include "devtools/launch/ChromeLocator.h"
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/RunDirectory.h"
@@ -33,9 +32,15 @@ QString FailureMessage(devtools::BrowserStartFailure failure, int port)
 
 }  // namespace
 
-void FillBrowserPath(MainWindow& window)
+void FillBrowserPath(MainWindow& window, const devtools::ChromeSearchRoots& roots)
 {
-    window.ChromePathBox()->setText(QString::fromStdString(devtools::FindChromePath()));
+    window.ChromePathBox()->setText(QString::fromStdString(devtools::FindChromePath(roots)));
+}
+
+void FillEmptyBrowserPath(MainWindow& window, const devtools::ChromeSearchRoots& roots)
+{
+    if (window.ChromePathBox()->text().isEmpty())
+        FillBrowserPath(window, roots);
 }
 
 void InitialiseBrowserFromWindow(MainWindow& window)

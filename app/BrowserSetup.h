@@ -1,11 +1,18 @@
 #pragma once
 
+#include "devtools/launch/ChromeLocator.h"
+
 namespace korvex::app {
 
 class MainWindow;
 
-// "获取": the browser found on this machine goes into the path box, also when none was found.
-void FillBrowserPath(MainWindow& window);
+// "获取": the browser found under `roots` goes into the path box, also when none was found.
+void FillBrowserPath(MainWindow& window, const devtools::ChromeSearchRoots& roots = devtools::DefaultSearchRoots());
+
+// At start: an empty path box is filled as "获取" fills it, so that "1 初始化浏览器" works at once;
+// a path the user kept stays. The user can still change it.
+void FillEmptyBrowserPath(MainWindow& window,
+                          const devtools::ChromeSearchRoots& roots = devtools::DefaultSearchRoots());
 
 // "1 初始化浏览器": starts or attaches to the browser on the configured DevTools port and waits for its first
 // page; the button is disabled meanwhile and the window stays responsive. A failure is told to the

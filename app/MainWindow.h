@@ -2,7 +2,11 @@
 
 #include "app/ApplicationState.h"
 
+#include <QRect>
 #include <QWidget>
+
+#include <array>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -14,12 +18,17 @@ namespace korvex::app {
 
 class ReportList;
 
-// The main window: every control under its given name, at its given place. Handlers run on the
-// window's thread; workers reach the controls only through RunOnWindowThread.
+// The main window: every control under its given name, at its given place at the window's first
+// size, which is also its smallest. Space added beyond it goes to the two lists; the strip of
+// kBottomStrip pixels below them stays free for a line along the window's bottom. Handlers run on
+// the window's thread; workers reach the controls only through RunOnWindowThread.
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr QSize kFirstSize{1080, 660};
+    static constexpr int kBottomStrip = 28;
+
     explicit MainWindow(ApplicationState& state, QWidget* parent = nullptr);
 
     ApplicationState& State() { return state_; }
@@ -54,9 +63,23 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A list with its group box and the buttons along the group's top: as the window grows, the
+    // group and the list take their share of the new width and all of the new height, and the
+    // buttons keep their distance to the group's right edge.
+    struct ListSide {
+        QWidget* group = nullptr;
+        QWidget* list = nullptr;
+        std::vector<QWidget*> buttons;
+        QRect firstGroup;
+        QRect firstList;
+        std::vector<QRect> firstButtons;
+    };
+
     void BuildControls();
+    void PlaceListSides();
     void ConnectHandlers();
     // Whether the browser is initialised; when not, says that it must be first.
     bool BrowserReadyElseTell();
@@ -77,6 +100,7 @@ private:
     QCheckBox* exportByText_ = nullptr;
     QCheckBox* exportByRegion_ = nullptr;
     QPushButton* startButton_ = nullptr;
+    std::array<ListSide, 2> listSides_;
     bool textsSaved_ = false;
 };
 

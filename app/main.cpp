@@ -1,10 +1,12 @@
 #include "app/ApplicationState.h"
+#include "app/BrowserSetup.h"
 #include "app/MainWindow.h"
 #include "app/WindowTheme.h"
 #include "app/Workflows.h"
 #include "devtools/cdp/Automation.h"
 #include "platform/core/LogStartup.h"
 #include "platform/core/Worker.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/qt/WindowThread.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@ int main(int argc, char* argv[])
 {
     korvex::platform::InitLoggingFromConfig();
     QApplication application(argc, argv);
+    korvex::platform::InstallQtTranslations(application);
     korvex::platform::RegisterWindowThread();
     // Closing the window ends every wait of the window's thread too, so the program never lingers
     // in a page wait after its window has gone.
@@ -25,6 +28,7 @@ int main(int argc, char* argv[])
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);
+    korvex::app::FillEmptyBrowserPath(window);
     QObject::connect(&window, &korvex::app::MainWindow::Closing, [&closing] { closing.request_stop(); });
     korvex::app::ConnectWorkflows(window);
     korvex::app::ApplyWindowTheme(application);

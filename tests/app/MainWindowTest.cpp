@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
+#include "app/BrowserSetup.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
+#include "tests/support/TempFolder.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -61,33 +63,33 @@ TEST_F(MainWindowTest, EveryControlExistsUnderItsNameWithItsTextAndPlace)
         QRect geometry;
         const char* text;
     } controls[] = {
-        {"标签1", "MainWindow", {4, 8, 104, 24}, "谷歌浏览器路径："},
+        {"标签1", "MainWindow", {4, 8, 96, 24}, "谷歌浏览器路径："},
         {"编辑框_谷歌浏览器", "MainWindow", {100, 8, 664, 24}, ""},
         {"按钮3", "MainWindow", {769, 7, 40, 24}, "获取"},
         {"按钮1", "MainWindow", {819, 8, 128, 24}, "1 初始化浏览器"},
         {"分组框1", "MainWindow", {3, 48, 621, 144}, "搜索关键词：（一行一个） "},
         {"单选框1", "分组框1", {269, 120, 80, 24}, "按关键词"},
         {"单选框2", "分组框1", {352, 120, 80, 24}, "按区域搜"},
-        {"标签4", "分组框1", {445, 8, 168, 16}, "每翻1页10条内容 -1"},
+        {"标签4", "分组框1", {445, 8, 168, 20}, "每翻1页10条内容 -1"},
         {"标签2", "分组框1", {445, 32, 96, 24}, "关键词获取页数："},
         {"编辑框_视频页数", "分组框1", {549, 32, 48, 24}, "1"},
         {"标签3", "分组框1", {445, 64, 96, 24}, "视频评论页数："},
         {"编辑框_评论页数", "分组框1", {549, 64, 48, 24}, "1"},
         {"按钮_开始", "分组框1", {504, 104, 101, 24}, "获取视频列表"},
-        {"按钮9", "MainWindow", {352, 136, 64, 24}, "官方Q群"},
+        {"按钮9", "分组框1", {197, 120, 64, 24}, "官方Q群"},
         {"分组框2", "MainWindow", {4, 200, 428, 432}, "视频列表"},
         {"按钮2", "分组框2", {249, 9, 96, 20}, "导入视频ID"},
         {"按钮6", "分组框2", {360, 7, 64, 24}, "清空列表"},
         {"超级列表框1", "分组框2", {5, 32, 415, 400}, ""},
         {"分组框3", "MainWindow", {440, 200, 624, 432}, "评论列表"},
-        {"按钮7", "分组框3", {408, 9, 130, 24}, "停止采集评论"},
+        {"按钮7", "分组框3", {408, 8, 130, 24}, "停止采集评论"},
         {"按钮5", "分组框3", {552, 8, 64, 24}, "清空列表"},
         {"用户列表", "分组框3", {8, 32, 616, 400}, ""},
         {"分组框4", "MainWindow", {640, 48, 416, 144}, "导出设置"},
-        {"标签5", "分组框4", {16, 19, 184, 24}, "导出关键词\n  （一行一个）"},
+        {"标签5", "分组框4", {16, 19, 184, 24}, "导出关键词（一行一个）"},
         {"选择框1", "分组框4", {232, 24, 160, 24}, "根据评论内容导出"},
         {"选择框2", "分组框4", {232, 56, 112, 24}, "根据地区导出"},
-        {"标签6", "分组框4", {232, 88, 168, 16}, "不选择以上内容则全部导出"},
+        {"标签6", "分组框4", {232, 88, 168, 20}, "不选择以上内容则全部导出"},
         {"按钮4", "分组框4", {296, 112, 96, 24}, "导出"},
     };
     for (const auto& c : controls) {
@@ -110,10 +112,10 @@ TEST_F(MainWindowTest, BothListsHaveTheirColumns)
     ASSERT_TRUE(videos && comments);
     EXPECT_EQ(Headers(videos), (QStringList{"序号", "视频名", "ID", "状态", "时间"}));
     EXPECT_EQ(Headers(comments), (QStringList{"序号", "用户", "UID", "地区", "sec_uid", "内容", "时间"}));
-    const int videoWidths[] = {50, 100, 50, 100, 100};
+    const int videoWidths[] = {50, 100, 155, 100, 135};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(videos->columnWidth(i), videoWidths[i]);
-    const int commentWidths[] = {50, 100, 50, 70, 80, 150, 90};
+    const int commentWidths[] = {50, 100, 50, 95, 160, 150, 135};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(comments->columnWidth(i), commentWidths[i]);
     EXPECT_TRUE(videos->headerItem()->textAlignment(3) & Qt::AlignHCenter);
@@ -186,4 +188,39 @@ TEST_F(MainWindowTest, CommunityButtonOpensThePageInTheDefaultBrowser)
     QTest::mouseClick(Find<QPushButton>("按钮9"), Qt::LeftButton);
     EXPECT_EQ(dialogs.openedAddresses, QStringList{Utf8(korvex::app::kCommunityPageAddress)});
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, AtStartAnEmptyPathBoxGetsTheBrowserThatFindFinds)
+{
+    korvex::test::TempFolder machine;
+    const std::filesystem::path browser = machine.Write("opt/chromium/chrome", "#!/bin/sh\n", true);
+    korvex::devtools::ChromeSearchRoots withBrowser;
+    withBrowser.knownPlaces = {machine.Path() / "usr/bin/chromium", browser};
+    const korvex::devtools::ChromeSearchRoots withoutBrowser;
+
+    const struct {
+        const char* what;
+        const korvex::devtools::ChromeSearchRoots& roots;
+        QString path;
+    } starts[] = {
+        {"a browser is installed", withBrowser, QString::fromStdString(browser.string())},
+        {"no browser is installed", withoutBrowser, QString()},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        OpenWindow();
+        korvex::app::FillEmptyBrowserPath(*window, start.roots);
+        EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), start.path);
+    }
+}
+
+TEST_F(MainWindowTest, AtStartAPathTheUserKeptStays)
+{
+    korvex::test::TempFolder machine;
+    korvex::devtools::ChromeSearchRoots withBrowser;
+    withBrowser.knownPlaces = {machine.Write("opt/chromium/chrome", "#!/bin/sh\n", true)};
+    Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/opt/mine/chrome"));
+    Restart();
+    korvex::app::FillEmptyBrowserPath(*window, withBrowser);
+    EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), QStringLiteral("/opt/mine/chrome"));
 }
