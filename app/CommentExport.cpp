@@ -35,7 +35,7 @@ std::vector<std::string> ListRow(const ReportList* list, int row)
     std::vector<std::string> cells;
     cells.reserve(kCommentColumnCount);
     for (int column = 0; column < static_cast<int>(kCommentColumnCount); ++column)
-        cells.push_back(list->Cell(row, column).toStdString());
+        cells.push_back(list->CellText(row, column));
     return cells;
 }
 

@@ -7,92 +7,113 @@ namespace korvex::app {
 
 namespace {
 
-constexpr int kRowKeyRole = Qt::UserRole + 1;
+std::vector<ReportModel::Column> ModelColumns(std::initializer_list<ReportColumn> columns)
+{
+    std::vector<ReportModel::Column> modelColumns;
+    for (const ReportColumn& column : columns)
+        modelColumns.push_back({QString::fromUtf8(column.header), column.alignment});
+    return modelColumns;
+}
 
 }  // namespace
 
-ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent) : QTreeWidget(parent)
+ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent)
+    : QTreeView(parent), model_(new ReportModel(ModelColumns(columns), this))
 {
+    setModel(model_);
     setRootIsDecorated(false);
     setItemsExpandable(false);
+    // Every row is one line of text: the view need not measure each of a million rows.
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-
-    setColumnCount(static_cast<int>(columns.size()));
-    auto* headerItem = new QTreeWidgetItem;
     int index = 0;
-    for (const ReportColumn& column : columns) {
-        headerItem->setText(index, QString::fromUtf8(column.header));
-        headerItem->setTextAlignment(index, column.alignment | Qt::AlignVCenter);
-        alignments_.append(column.alignment);
-        ++index;
-    }
-    setHeaderItem(headerItem);
-    index = 0;
     for (const ReportColumn& column : columns)
         setColumnWidth(index++, column.width);
 }
 
 int ReportList::InsertRow()
 {
-    auto* item = new QTreeWidgetItem;
-    item->setData(0, kRowKeyRole, QVariant::fromValue(nextRowKey_++));
-    for (int column = 0; column < alignments_.size(); ++column)
-        item->setTextAlignment(column, alignments_[column] | Qt::AlignVCenter);
-    addTopLevelItem(item);
-    return topLevelItemCount() - 1;
+    return model_->AppendRow();
+}
+
+void ReportList::AppendRows(const std::vector<std::vector<std::string>>& rows)
+{
+    model_->AppendRows(rows);
 }
 
 std::uint64_t ReportList::RowKey(int row) const
 {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? item->data(0, kRowKeyRole).value<std::uint64_t>() : 0;
+    return model_->RowKey(row);
 }
 
 int ReportList::RowOfKey(std::uint64_t key) const
 {
-    // Workers write to rows they added lately, so the search runs from the end.
-    for (int row = topLevelItemCount() - 1; row >= 0; --row)
-        if (RowKey(row) == key)
-            return row;
-    return -1;
+    return model_->RowOfKey(key);
 }
 
 void ReportList::SetCell(int row, int column, const QString& text)
 {
-    if (QTreeWidgetItem* item = topLevelItem(row); item && column >= 0 && column < columnCount())
-        item->setText(column, text);
+    model_->SetCell(row, column, text.toStdString());
 }
 
 QString ReportList::Cell(int row, int column) const
 {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return QString::fromStdString(model_->CellText(row, column));
+}
+
+std::string ReportList::CellText(int row, int column) const
+{
+    return model_->CellText(row, column);
 }
 
 int ReportList::RowCount() const
 {
-    return topLevelItemCount();
+    return model_->RowCount();
+}
+
+int ReportList::ColumnCount() const
+{
+    return model_->columnCount();
+}
+
+QString ReportList::HeaderText(int column) const
+{
+    return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+Qt::Alignment ReportList::HeaderAlignment(int column) const
+{
+    return model_->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+}
+
+QRect ReportList::RowRect(int row) const
+{
+    return visualRect(model_->index(row, 0));
 }
 
 int ReportList::CurrentRow() const
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ReportList::SelectRow(int row)
+{
+    setCurrentIndex(model_->index(row, 0));
 }
 
 void ReportList::DeleteAllRows()
 {
-    clear();
+    model_->RemoveAllRows();
 }
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         clearSelection();

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/ReportModel.h"
+
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace korvex::app {
 
@@ -14,9 +18,9 @@ struct ReportColumn {
     Qt::Alignment alignment;
 };
 
-// A report list of text cells with fixed columns. Rows count from 0; -1 means no row.
-// Touch it on the window's thread only.
-class ReportList : public QTreeWidget {
+// A report list of text cells with fixed columns, over a model that holds a million rows in a few
+// hundred megabytes. Rows count from 0; -1 means no row. Touch it on the window's thread only.
+class ReportList : public QTreeView {
     Q_OBJECT
 
 public:
@@ -24,15 +28,25 @@ public:
 
     // Appends an empty row and returns its index.
     int InsertRow();
+    // Appends rows of cells in one go (missing cells are empty).
+    void AppendRows(const std::vector<std::vector<std::string>>& rows);
     // A key that names a row for as long as it exists, whatever is inserted or cleared meanwhile.
     std::uint64_t RowKey(int row) const;
     // The row a key names now; -1 once the row is gone.
     int RowOfKey(std::uint64_t key) const;
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
+    // The cell as UTF-8, without a QString in between.
+    std::string CellText(int row, int column) const;
     int RowCount() const;
+    int ColumnCount() const;
+    QString HeaderText(int column) const;
+    Qt::Alignment HeaderAlignment(int column) const;
+    // Where a row is drawn in the viewport; empty for a row outside the list.
+    QRect RowRect(int row) const;
     // The selected row, -1 when none.
     int CurrentRow() const;
+    void SelectRow(int row);
     void DeleteAllRows();
 
 signals:
@@ -43,8 +57,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QList<Qt::Alignment> alignments_;
-    std::uint64_t nextRowKey_ = 1;
+    ReportModel* model_;
 };
 
 }  // namespace korvex::app

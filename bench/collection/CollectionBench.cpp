@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     const int row = videos->InsertRow();
     videos->SetCell(row, 0, "1");
     videos->SetCell(row, 2, QString::fromStdString(videoId));
-    videos->setCurrentItem(videos->topLevelItem(row));
+    videos->SelectRow(row);
     window.CommentPagesBox()->setText("1");
 
     std::vector<Collection> results;
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
                         korvex::sampleservice::RegionFor(comments->Cell(r, 4).toStdString()))
                         ++collection.wrongRegions;
                 collection.rows = comments->RowCount();
-                comments->clear();
+                comments->DeleteAllRows();
             });
             results.push_back(collection);
         }

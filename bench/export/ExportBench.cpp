@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,13 +63,33 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double LibxlsxwriterAlone(const std::string& path, const std::vector<std::vector<std::string>>& rows)
+// The rows are made as they are needed on both sides, so that the memory figures show the list, not
+// a copy of its input. Making a row is timed on its own and taken off the writer's time.
+double LibxlsxwriterAlone(const std::string& path, int rowCount, double makingRows)
 {
+    std::vector<std::string> row;
     const auto start = Clock::now();
     korvex::bench::WriteWithLibxlsxwriter(
-        path, static_cast<int>(rows.size()),
-        [&rows](int i) -> const std::vector<std::string>& { return rows[static_cast<std::size_t>(i)]; }, true);
-    return Seconds(start);
+        path, rowCount,
+        [&row](int i) -> const std::vector<std::string>& {
+            row = MakeRow(i);
+            return row;
+        },
+        true);
+    return Seconds(start) - makingRows;
+}
+
+// The resident memory of the process now, in MB.
+long ResidentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
 }  // namespace
@@ -80,23 +101,29 @@ int main(int argc, char** argv)
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100'000;
 
     QTemporaryDir folder;
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(static_cast<std::size_t>(rowCount));
+    auto start = Clock::now();
+    std::size_t made = 0;
     for (int i = 0; i < rowCount; ++i)
-        rows.push_back(MakeRow(i));
+        made += MakeRow(i).size();
+    const double makingRows = Seconds(start);
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);
-    for (const auto& row : rows) {
+    const long before = ResidentMegabytes();
+    start = Clock::now();
+    for (int i = 0; i < rowCount; ++i) {
+        const std::vector<std::string> row = MakeRow(i);
         const int index = window.CommentList()->InsertRow();
         for (int c = 0; c < 7; ++c)
-            window.CommentList()->SetCell(index, c, QString::fromStdString(row[c]));
+            window.CommentList()->SetCell(index, c, QString::fromStdString(row[static_cast<std::size_t>(c)]));
     }
+    const double filling = Seconds(start) - makingRows;
+    const long listMegabytes = ResidentMegabytes() - before;
 
-    const double alone = LibxlsxwriterAlone(folder.filePath("alone.xlsx").toStdString(), rows);
+    const double alone = LibxlsxwriterAlone(folder.filePath("alone.xlsx").toStdString(), rowCount, makingRows);
 
     // Two parts of the export on their own: reading the rows' cells and processing events per row.
-    auto start = Clock::now();
+    start = Clock::now();
     std::size_t bytes = 0;
     for (int r = 0; r < rowCount; ++r)
         for (int c = 0; c < 7; ++c)
@@ -113,12 +140,15 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d rows\n", rowCount);
+    std::printf("%d rows (%zu cells made)\n", rowCount, made);
+    std::printf("  filling CommentList cell by cell: %.2f s, %ld MB of the process for the list\n", filling,
+                listMegabytes);
     std::printf("  export from CommentList: %.2f s (%s)\n", exported, dialogs.lastMessage.toStdString().c_str());
     std::printf("  libxlsxwriter alone:     %.2f s\n", alone);
     std::printf("  ratio:                   %.2f\n", exported / alone);
     std::printf("  of which, alone: reading the cells %.2f s (%zu bytes), processing events per row %.2f s\n",
                 reading, bytes, events);
-    std::printf("  peak memory of the process (window with its rows included): %ld MB\n", usage.ru_maxrss / 1024);
+    std::printf("  peak memory of the process (window with its rows, export included): %ld MB\n",
+                usage.ru_maxrss / 1024);
     return 0;
 }

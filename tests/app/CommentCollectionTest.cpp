@@ -99,7 +99,7 @@ protected:
     void DoubleClick(int row)
     {
         auto* list = window->VideoList();
-        const QRect area = list->visualItemRect(list->topLevelItem(row));
+        const QRect area = list->RowRect(row);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, area.center());
     }
@@ -109,7 +109,7 @@ protected:
     void CtrlDoubleClick(int row)
     {
         auto* list = window->VideoList();
-        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        const QPoint at = list->RowRect(row).center();
         QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);

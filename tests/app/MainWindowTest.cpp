@@ -35,14 +35,14 @@ QString TextOf(QWidget* control)
 QStringList Headers(ReportList* list)
 {
     QStringList headers;
-    for (int i = 0; i < list->columnCount(); ++i)
-        headers << list->headerItem()->text(i);
+    for (int i = 0; i < list->ColumnCount(); ++i)
+        headers << list->HeaderText(i);
     return headers;
 }
 
 void DoubleClickRow(ReportList* list, int row)
 {
-    const QRect area = row >= 0 ? list->visualItemRect(list->topLevelItem(row))
+    const QRect area = row >= 0 ? list->RowRect(row)
                                 : QRect(QPoint(5, list->viewport()->height() - 10), QSize(1, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, area.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, area.center());
@@ -118,9 +118,9 @@ TEST_F(MainWindowTest, BothListsHaveTheirColumns)
     const int commentWidths[] = {50, 100, 50, 95, 160, 150, 135};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(comments->columnWidth(i), commentWidths[i]);
-    EXPECT_TRUE(videos->headerItem()->textAlignment(3) & Qt::AlignHCenter);
-    EXPECT_TRUE(comments->headerItem()->textAlignment(4) & Qt::AlignHCenter);
-    EXPECT_TRUE(comments->headerItem()->textAlignment(5) & Qt::AlignLeft);
+    EXPECT_TRUE(videos->HeaderAlignment(3) & Qt::AlignHCenter);
+    EXPECT_TRUE(comments->HeaderAlignment(4) & Qt::AlignHCenter);
+    EXPECT_TRUE(comments->HeaderAlignment(5) & Qt::AlignLeft);
 }
 
 TEST_F(MainWindowTest, StartBeforeInitialisationOnlyShowsTheInformation)

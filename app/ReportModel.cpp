@@ -1,0 +1,161 @@
+#include "app/ReportModel.h"
+
+#include <algorithm>
+
+namespace korvex::app {
+
+ReportModel::ReportModel(std::vector<Column> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns))
+{
+}
+
+std::string ReportModel::Encode(const std::vector<std::string_view>& cells)
+{
+    std::string encoded;
+    std::size_t total = 0;
+    for (const std::string_view cell : cells)
+        total += cell.size() + 1;
+    encoded.reserve(total + cells.size() * 2);
+    for (const std::string_view cell : cells) {
+        std::size_t length = cell.size();
+        do {
+            const auto low = static_cast<unsigned char>(length & 0x7F);
+            length >>= 7;
+            encoded += static_cast<char>(length ? (low | 0x80) : low);
+        } while (length);
+    }
+    for (const std::string_view cell : cells)
+        encoded += cell;
+    return encoded;
+}
+
+std::vector<std::string_view> ReportModel::Decode(const Row& row) const
+{
+    std::vector<std::size_t> lengths(columns_.size(), 0);
+    std::size_t at = 0;
+    for (std::size_t& length : lengths) {
+        unsigned shift = 0;
+        for (;;) {
+            const auto byte = static_cast<unsigned char>(row.cells[at++]);
+            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                break;
+            shift += 7;
+        }
+    }
+    std::vector<std::string_view> cells;
+    cells.reserve(lengths.size());
+    for (const std::size_t length : lengths) {
+        cells.emplace_back(row.cells.data() + at, length);
+        at += length;
+    }
+    return cells;
+}
+
+bool ReportModel::Valid(int row, int column) const
+{
+    return row >= 0 && row < RowCount() && column >= 0 && column < static_cast<int>(columns_.size());
+}
+
+int ReportModel::AppendRow()
+{
+    const int row = RowCount();
+    beginInsertRows({}, row, row);
+    rows_.push_back({nextRowKey_++, Encode(std::vector<std::string_view>(columns_.size()))});
+    endInsertRows();
+    return row;
+}
+
+void ReportModel::AppendRows(const std::vector<std::vector<std::string>>& rows)
+{
+    if (rows.empty())
+        return;
+    const int first = RowCount();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.reserve(rows_.size() + rows.size());
+    std::vector<std::string_view> cells(columns_.size());
+    for (const std::vector<std::string>& row : rows) {
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            cells[column] = column < row.size() ? std::string_view(row[column]) : std::string_view();
+        rows_.push_back({nextRowKey_++, Encode(cells)});
+    }
+    endInsertRows();
+}
+
+std::uint64_t ReportModel::RowKey(int row) const
+{
+    return row >= 0 && row < RowCount() ? rows_[static_cast<std::size_t>(row)].key : 0;
+}
+
+int ReportModel::RowOfKey(std::uint64_t key) const
+{
+    const auto found = std::lower_bound(rows_.begin(), rows_.end(), key,
+                                        [](const Row& row, std::uint64_t wanted) { return row.key < wanted; });
+    if (found == rows_.end() || found->key != key)
+        return -1;
+    return static_cast<int>(found - rows_.begin());
+}
+
+void ReportModel::SetCell(int row, int column, std::string_view utf8)
+{
+    if (!Valid(row, column))
+        return;
+    Row& stored = rows_[static_cast<std::size_t>(row)];
+    std::vector<std::string_view> cells = Decode(stored);
+    cells[static_cast<std::size_t>(column)] = utf8;
+    stored.cells = Encode(cells);
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+std::string ReportModel::CellText(int row, int column) const
+{
+    if (!Valid(row, column))
+        return {};
+    return std::string(Decode(rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
+}
+
+void ReportModel::RemoveAllRows()
+{
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    endResetModel();
+}
+
+int ReportModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int ReportModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant ReportModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !Valid(index.row(), index.column()))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        const std::string_view cell =
+            Decode(rows_[static_cast<std::size_t>(index.row())])[static_cast<std::size_t>(index.column())];
+        return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_[static_cast<std::size_t>(index.column())].alignment | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(columns_.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return columns_[static_cast<std::size_t>(section)].header;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_[static_cast<std::size_t>(section)].alignment | Qt::AlignVCenter);
+    return {};
+}
+
+}  // namespace korvex::app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex::app {
+
+// The rows of a report list: text cells under fixed columns, rows appended at the end or all
+// removed. A list holds a million rows, so a row is one block of UTF-8 (the cells' lengths, then
+// their bytes) instead of an object per cell; a cell becomes a QString only when it is shown or
+// read. Rows count from 0. Touch it on the window's thread only.
+class ReportModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    struct Column {
+        QString header;
+        Qt::Alignment alignment;
+    };
+
+    explicit ReportModel(std::vector<Column> columns, QObject* parent = nullptr);
+
+    // Appends an empty row and returns its index.
+    int AppendRow();
+    // Appends rows of cells at once (missing cells are empty): one notice to the view for all of them.
+    void AppendRows(const std::vector<std::vector<std::string>>& rows);
+    // A key that names a row for as long as it exists, whatever is appended or cleared meanwhile.
+    std::uint64_t RowKey(int row) const;
+    // The row a key names now; -1 once the row is gone.
+    int RowOfKey(std::uint64_t key) const;
+    void SetCell(int row, int column, std::string_view utf8);
+    // The cell's UTF-8 text; empty for a cell outside the list.
+    std::string CellText(int row, int column) const;
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    void RemoveAllRows();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    struct Row {
+        std::uint64_t key;
+        std::string cells;  // per column a length (LEB128), then the cells' bytes one after another
+    };
+
+    static std::string Encode(const std::vector<std::string_view>& cells);
+    std::vector<std::string_view> Decode(const Row& row) const;
+    bool Valid(int row, int column) const;
+
+    std::vector<Column> columns_;
+    std::vector<Row> rows_;  // keys ascending: rows are only ever appended
+    std::uint64_t nextRowKey_ = 1;
+};
+
+}  // namespace korvex::app
