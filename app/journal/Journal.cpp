@@ -323,18 +323,18 @@ CommentStored Journal::AddComment(const CommentRecord& comment)
 
 bool Journal::ClearVideos()
 {
-    std::lock_guard guard(mutex_);
-    SqliteStatement* clear = Write("UPDATE videos SET session_id = NULL WHERE session_id = ?");
-    if (!clear)
-        return false;
-    clear->Bind(1, sessionId_);
-    return Finish(*clear);
+    return ClearList("UPDATE videos SET session_id = NULL WHERE session_id = ?");
 }
 
 bool Journal::ClearComments()
 {
+    return ClearList("UPDATE comments SET session_id = NULL WHERE session_id = ?");
+}
+
+bool Journal::ClearList(const std::string& sql)
+{
     std::lock_guard guard(mutex_);
-    SqliteStatement* clear = Write("UPDATE comments SET session_id = NULL WHERE session_id = ?");
+    SqliteStatement* clear = Write(sql);
     if (!clear)
         return false;
     clear->Bind(1, sessionId_);

@@ -84,6 +84,7 @@ private:
     Journal(SqliteDatabase database, platform::FileLock lock, std::filesystem::path file);
 
     bool StartSession(std::int64_t now);
+    bool ClearList(const std::string& sql);
     bool Run(std::string_view sql);
     bool Fail(const SqliteError& error);
     bool Begin();

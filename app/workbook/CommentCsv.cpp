@@ -2,27 +2,13 @@
 
 #include "app/workbook/CommentWorkbook.h"
 #include "app/workbook/ExportFilter.h"
-#include "platform/core/TemporaryFile.h"
 #include "platform/core/Utf8Text.h"
-
-#include <filesystem>
-#include <optional>
 
 namespace korvex::app {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::string TemporaryBeside(const std::string& path)
-{
-    const std::filesystem::path target(path);
-    if (!target.has_filename())
-        return {};
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::optional<std::filesystem::path> temporary = platform::CreateTemporaryFileIn(folder);
-    return temporary ? temporary->string() : std::string();
-}
 
 bool StartsFormula(std::string_view text)
 {
@@ -58,15 +44,13 @@ CommentCsv::~CommentCsv()
 bool CommentCsv::Open(const std::string& path)
 {
     Discard();
-    temporaryPath_ = TemporaryBeside(path);
-    if (temporaryPath_.empty())
+    if (!pending_.Create(path))
         return false;
-    file_ = std::fopen(temporaryPath_.c_str(), "wb");
+    file_ = std::fopen(pending_.TemporaryPath().c_str(), "wb");
     if (file_ == nullptr) {
         Discard();
         return false;
     }
-    path_ = path;
     rowsWritten_ = 0;
     failed_ = std::fputs("\xEF\xBB\xBF", file_) < 0;
     if (failed_ || !WriteRecord(CommentWorkbookHeader())) {
@@ -111,11 +95,11 @@ bool CommentCsv::Close()
         return false;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    const bool saved = closed && !failed_ && std::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
-    if (!saved)
-        std::remove(temporaryPath_.c_str());
-    temporaryPath_.clear();
-    return saved;
+    if (!closed || failed_) {
+        pending_.Discard();
+        return false;
+    }
+    return pending_.Commit();
 }
 
 void CommentCsv::Discard()
@@ -124,10 +108,7 @@ void CommentCsv::Discard()
         std::fclose(file_);
         file_ = nullptr;
     }
-    if (!temporaryPath_.empty()) {
-        std::remove(temporaryPath_.c_str());
-        temporaryPath_.clear();
-    }
+    pending_.Discard();
 }
 
 }  // namespace korvex::app

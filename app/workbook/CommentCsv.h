@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workbook/CommentRowWriter.h"
+#include "app/workbook/PendingFile.h"
 
 #include <cstdio>
 #include <string>
@@ -32,8 +33,7 @@ private:
     bool WriteRecord(const std::vector<std::string>& fields);
 
     std::FILE* file_ = nullptr;
-    std::string path_;
-    std::string temporaryPath_;
+    PendingFile pending_;
     int rowsWritten_ = 0;
     bool failed_ = false;
 };

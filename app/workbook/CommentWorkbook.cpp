@@ -2,31 +2,10 @@
 
 #include "app/workbook/CellText.h"
 #include "app/workbook/ExportFilter.h"
-#include "platform/core/TemporaryFile.h"
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
-
 namespace korvex::app {
-
-namespace {
-
-// The temporary workbook goes into the chosen file's folder, so the final rename never crosses
-// file systems; its short name keeps it legal beside a chosen name of any legal length.
-std::string CreateTemporaryBeside(const std::string& path)
-{
-    const std::filesystem::path target(path);
-    if (!target.has_filename())
-        return {};
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::optional<std::filesystem::path> temporary = platform::CreateTemporaryFileIn(folder);
-    return temporary ? temporary->string() : std::string();
-}
-
-}  // namespace
 
 const std::vector<std::string>& CommentWorkbookHeader()
 {
@@ -42,17 +21,15 @@ CommentWorkbook::~CommentWorkbook()
 bool CommentWorkbook::Open(const std::string& path)
 {
     Discard();
-    temporaryPath_ = CreateTemporaryBeside(path);
-    if (temporaryPath_.empty())
+    if (!pending_.Create(path))
         return false;
-    path_ = path;
     rowsWritten_ = 0;
     failed_ = false;
 
     // Rows arrive in order, so the sheet can stream to disk instead of holding every cell.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    workbook_ = workbook_new_opt(temporaryPath_.c_str(), &options);
+    workbook_ = workbook_new_opt(pending_.TemporaryPath().c_str(), &options);
     if (workbook_ != nullptr) {
         sheet_ = workbook_add_worksheet(workbook_, nullptr);
         textFormat_ = workbook_add_format(workbook_);
@@ -108,13 +85,11 @@ bool CommentWorkbook::Close()
     workbook_ = nullptr;
     sheet_ = nullptr;
     textFormat_ = nullptr;
-    bool saved = written == LXW_NO_ERROR && !failed_;
-    if (saved)
-        saved = std::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
-    if (!saved)
-        std::remove(temporaryPath_.c_str());
-    temporaryPath_.clear();
-    return saved;
+    if (written != LXW_NO_ERROR || failed_) {
+        pending_.Discard();
+        return false;
+    }
+    return pending_.Commit();
 }
 
 void CommentWorkbook::Discard()
@@ -125,10 +100,7 @@ void CommentWorkbook::Discard()
         sheet_ = nullptr;
         textFormat_ = nullptr;
     }
-    if (!temporaryPath_.empty()) {
-        std::remove(temporaryPath_.c_str());
-        temporaryPath_.clear();
-    }
+    pending_.Discard();
 }
 
 }  // namespace korvex::app

@@ -9,6 +9,7 @@
 #include "app/ReportList.h"
 #include "app/workbook/CommentWorkbook.h"
 #include "bench/support/PlainWorkbook.h"
+#include "bench/support/SampleComments.h"
 #include "platform/qt/Dialogs.h"
 #include "platform/qt/WindowThread.h"
 
@@ -46,18 +47,6 @@ private:
     QString path_;
 };
 
-std::vector<std::string> MakeRow(int i)
-{
-    const std::string n = std::to_string(i + 1);
-    return {n,
-            "样例用户" + n,
-            std::to_string(100000000000000LL + i * 7919LL),
-            i % 3 == 0 ? "IP属地：浙江" : "IP属地：北京",
-            "MS4wLjABAAAA" + std::string(30, 'x') + n,
-            "样例评论" + n + "：今天去杭州西湖玩，拍得真好😀👍 订单号 12345678901234567890",
-            "2024-03-09 16:" + std::to_string(10 + i % 50) + ":" + std::to_string(10 + i % 49)};
-}
-
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -72,7 +61,7 @@ double LibxlsxwriterAlone(const std::string& path, int rowCount, double makingRo
     korvex::bench::WriteWithLibxlsxwriter(
         path, rowCount,
         [&row](int i) -> const std::vector<std::string>& {
-            row = MakeRow(i);
+            row = korvex::bench::SampleCommentRow(i);
             return row;
         },
         true);
@@ -104,7 +93,7 @@ int main(int argc, char** argv)
     auto start = Clock::now();
     std::size_t made = 0;
     for (int i = 0; i < rowCount; ++i)
-        made += MakeRow(i).size();
+        made += korvex::bench::SampleCommentRow(i).size();
     const double makingRows = Seconds(start);
 
     korvex::app::ApplicationState state;
@@ -112,7 +101,7 @@ int main(int argc, char** argv)
     const long before = ResidentMegabytes();
     start = Clock::now();
     for (int i = 0; i < rowCount; ++i) {
-        const std::vector<std::string> row = MakeRow(i);
+        const std::vector<std::string> row = korvex::bench::SampleCommentRow(i);
         const int index = window.CommentList()->InsertRow();
         for (int c = 0; c < 7; ++c)
             window.CommentList()->SetCell(index, c, QString::fromStdString(row[static_cast<std::size_t>(c)]));

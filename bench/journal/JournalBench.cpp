@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/journal/Journal.h"
+#include "bench/support/SampleComments.h"
 #include "platform/qt/WindowThread.h"
 
 #include <QApplication>
@@ -32,16 +33,8 @@ double Seconds(Clock::time_point start)
 
 CommentRecord MakeComment(int i)
 {
-    const std::string n = std::to_string(i + 1);
-    return {"7301" + std::to_string(i / 1000),
-            n,
-            "样例用户" + n,
-            std::to_string(100000000000000LL + i * 7919LL),
-            i % 3 == 0 ? "IP属地：浙江" : "IP属地：北京",
-            "MS4wLjABAAAA" + std::string(30, 'x') + n,
-            "样例评论" + n + "：今天去杭州西湖玩，拍得真好😀👍 订单号 12345678901234567890",
-            "2024-03-09 16:" + std::to_string(10 + i % 50) + ":" + std::to_string(10 + i % 49),
-            1710000000 + i};
+    const std::vector<std::string> row = korvex::bench::SampleCommentRow(i);
+    return {"7301" + std::to_string(i / 1000), row[0], row[1], row[2], row[3], row[4], row[5], row[6], 1710000000 + i};
 }
 
 }  // namespace
