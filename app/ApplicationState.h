@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/engine/CollectionTracker.h"
+#include "app/engine/SearchTracker.h"
 #include "devtools/session/PageSession.h"
 #include "platform/core/Worker.h"
 
@@ -42,6 +44,9 @@ struct ApplicationState {
     std::atomic<bool> browserGone{false};
     // The browser's DevTools endpoints and the current page, taken in turns.
     devtools::PageSession browser;
+    // Where the search and the collection stand, for the status line; fed by their workers.
+    engine::SearchTracker searchProgress;
+    engine::CollectionTracker collectionProgress;
 };
 
 }  // namespace korvex::app

@@ -5,6 +5,7 @@
 #include "app/WindowCalls.h"
 #include "app/WindowTexts.h"
 #include "app/engine/BrowserRegions.h"
+#include "app/engine/CollectionRunLog.h"
 #include "app/engine/CommentCollection.h"
 #include "app/engine/TextToInteger.h"
 #include "platform/core/AppConfig.h"
@@ -183,8 +184,17 @@ void CommentWorker(MainWindow& window, const CollectionTarget& target, long long
     const platform::AppConfig config = platform::LoadAppConfig();
     ApplicationState& state = window.State();
     engine::BrowserRegions regions(state.browser, config.profilePageAddress, state.browserGone);
+    CommentWorker(window, target, pages, regions, engine::Pacing{});
+}
+
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages, engine::RegionSource& regions,
+                   const engine::Pacing& pacing)
+{
+    // The log before the window: an end line is written while a message waits for the user.
+    engine::CollectionRunLog log;
     CommentListFeed feed(window, target);
-    engine::CommentCollection({target.videoId, pages}, config, regions).Run(feed);
+    engine::CollectionFanOut observers({&window.State().collectionProgress, &log, &feed});
+    engine::CommentCollection({target.videoId, pages}, platform::LoadAppConfig(), regions, pacing).Run(observers);
 }
 
 void CommentWorker(MainWindow& window)

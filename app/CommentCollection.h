@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ApplicationState.h"
+#include "app/engine/Pacing.h"
+#include "app/engine/RegionSource.h"
 
 namespace korvex::app {
 
@@ -21,6 +23,11 @@ void StopCommentCollection(MainWindow& window);
 // region is looked up, then its other cells. A collection that failed becomes "评论采集失败" and the
 // user is told why. At its end the next queued video is started.
 void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages);
+
+// The same with the regions from `regions` and the pauses of `pacing`, for a benchmark that
+// measures what the window adds without a browser's time in it.
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages, engine::RegionSource& regions,
+                   const engine::Pacing& pacing);
 
 // The same for the video of VideoList's current row, read on the window's thread, for a routine
 // that drives a collection on a thread of its own.

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/ProgressStatusLine.h"
 #include "app/ReportList.h"
 #include "app/SettingsStore.h"
 #include "app/WindowTexts.h"
@@ -55,6 +56,8 @@ MainWindow::MainWindow(ApplicationState& state, QWidget* parent) : QWidget(paren
     setGeometry(QRect(QPoint(50, 50), kFirstSize));
     setMinimumSize(kFirstSize);
     BuildControls();
+    statusLine_ = new ProgressStatusLine(state_, Text(kMainWindowCaption), this);
+    PlaceStatusLine();
     ConnectHandlers();
     RestoreEditTexts(this);
 }
@@ -186,6 +189,12 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceListSides();
+    PlaceStatusLine();
+}
+
+void MainWindow::PlaceStatusLine()
+{
+    statusLine_->setGeometry(4, height() - kBottomStrip + 2, width() - 8, kBottomStrip - 4);
 }
 
 void MainWindow::PlaceListSides()

@@ -16,6 +16,7 @@ class QRadioButton;
 
 namespace korvex::app {
 
+class ProgressStatusLine;
 class ReportList;
 
 // The main window: every control under its given name, at its given place at the window's first
@@ -80,6 +81,8 @@ private:
 
     void BuildControls();
     void PlaceListSides();
+    // Along the bottom strip, the window's width.
+    void PlaceStatusLine();
     void ConnectHandlers();
     // Whether the browser is initialised; when not, says that it must be first.
     bool BrowserReadyElseTell();
@@ -101,6 +104,7 @@ private:
     QCheckBox* exportByRegion_ = nullptr;
     QPushButton* startButton_ = nullptr;
     std::array<ListSide, 2> listSides_;
+    ProgressStatusLine* statusLine_ = nullptr;
     bool textsSaved_ = false;
 };
 

@@ -2,11 +2,13 @@
 
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
-#include "dataservice/Utf8Text.h"
-#include "platform/core/TextLines.h"
+#include "app/engine/UserTextFile.h"
 #include "platform/qt/Dialogs.h"
 
 #include <QFile>
+
+#include <string>
+#include <vector>
 
 namespace korvex::app {
 
@@ -15,10 +17,9 @@ void ImportVideoIds(ReportList* videoList)
     const QString path = platform::Dialogs().AskOpenFile(videoList->window(), QString::fromUtf8(kImportFileFilter));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const std::string text = dataservice::Utf8OrGbkToText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    for (const std::string& line : platform::SplitLines(text)) {
+    const std::vector<std::string> lines =
+        engine::ReadUserTextLines(QFile::encodeName(path).toStdString()).value_or(std::vector<std::string>());
+    for (const std::string& line : lines) {
         const int row = videoList->InsertRow();
         const QString number = QString::number(videoList->RowCount());
         videoList->SetCell(row, 0, number);

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
+#include "app/engine/SearchRunLog.h"
 #include "app/engine/TextToInteger.h"
 #include "app/engine/VideoSearch.h"
 #include "platform/core/AppConfig.h"
@@ -88,8 +89,11 @@ void ToggleVideoSearch(MainWindow& window)
     inputs.mode = window.KeywordModeButton()->isChecked() ? engine::SearchMode::Keyword : engine::SearchMode::Place;
     inputs.pages = engine::TextToInteger(window.VideoPagesBox()->text().toStdString());
     window.State().searchWorker = platform::StartWorker([&window, inputs = std::move(inputs)] {
+        // The log before the window: an end line is written while a message waits for the user.
+        engine::SearchRunLog log(inputs.mode);
         VideoListFeed feed(window);
-        engine::VideoSearch(inputs, platform::LoadAppConfig()).Run(feed);
+        engine::SearchFanOut observers({&window.State().searchProgress, &log, &feed});
+        engine::VideoSearch(inputs, platform::LoadAppConfig()).Run(observers);
     });
 }
 

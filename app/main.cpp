@@ -3,6 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/WindowTheme.h"
 #include "app/Workflows.h"
+#include "app/batch/BatchMain.h"
+#include "app/batch/BatchOptions.h"
 #include "devtools/cdp/Automation.h"
 #include "platform/core/LogStartup.h"
 #include "platform/core/Worker.h"
@@ -14,6 +16,8 @@
 int main(int argc, char* argv[])
 {
     korvex::platform::InitLoggingFromConfig();
+    if (korvex::batch::WantsCommandLine(argc, argv))
+        return korvex::batch::BatchMain(argc, argv);
     QApplication application(argc, argv);
     korvex::platform::InstallQtTranslations(application);
     korvex::platform::RegisterWindowThread();

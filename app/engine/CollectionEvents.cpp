@@ -1,10 +1,56 @@
 #include "app/engine/CollectionEvents.h"
 
+#include <utility>
+
 namespace korvex::engine {
 
 std::string CollectionFailureText(const std::string& videoId, const CollectionEnd& end)
 {
     return "视频 " + videoId + " 第 " + std::to_string(end.failedPage) + " 页：" + end.cause;
+}
+
+CollectionFanOut::CollectionFanOut(std::vector<CollectionObserver*> observers) : observers_(std::move(observers)) {}
+
+void CollectionFanOut::CollectionStarted(const std::string& videoId, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->CollectionStarted(videoId, figures);
+}
+
+void CollectionFanOut::PageLoaded(const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->PageLoaded(figures);
+}
+
+void CollectionFanOut::PageLost(const std::string& reason, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->PageLost(reason, figures);
+}
+
+void CollectionFanOut::CommentRead(const Comment& comment, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->CommentRead(comment, figures);
+}
+
+void CollectionFanOut::CommentCompleted(const Comment& comment, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->CommentCompleted(comment, figures);
+}
+
+void CollectionFanOut::BrowserLost(const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->BrowserLost(figures);
+}
+
+void CollectionFanOut::CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->CollectionEnded(end, figures);
 }
 
 }  // namespace korvex::engine

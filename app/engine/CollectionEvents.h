@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvex::engine {
 
@@ -57,6 +58,24 @@ public:
     virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
     virtual void BrowserLost(const CollectionFigures& /*figures*/) {}
     virtual void CollectionEnded(const CollectionEnd& /*end*/, const CollectionFigures& /*figures*/) {}
+};
+
+// Hands every event of one collection to several observers, in the order they are given, so that
+// the window, a progress display and the run log can all follow one run. The observers outlive it.
+class CollectionFanOut : public CollectionObserver {
+public:
+    explicit CollectionFanOut(std::vector<CollectionObserver*> observers);
+
+    void CollectionStarted(const std::string& videoId, const CollectionFigures& figures) override;
+    void PageLoaded(const CollectionFigures& figures) override;
+    void PageLost(const std::string& reason, const CollectionFigures& figures) override;
+    void CommentRead(const Comment& comment, const CollectionFigures& figures) override;
+    void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;
+    void BrowserLost(const CollectionFigures& figures) override;
+    void CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures) override;
+
+private:
+    std::vector<CollectionObserver*> observers_;
 };
 
 }  // namespace korvex::engine

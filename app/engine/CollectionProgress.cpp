@@ -1,12 +1,14 @@
 #include "app/engine/CollectionProgress.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvex::engine {
 
 namespace {
 
 using Milliseconds = std::chrono::milliseconds;
+using DoubleMs = std::chrono::duration<double, std::milli>;
 
 // Comments not yet completed: the rest of the page being read, and the pages still to come at the
 // average of the pages loaded so far.
@@ -25,7 +27,9 @@ double CommentsLeft(const CollectionFigures& figures)
 
 void CollectionProgress::Started(Clock::time_point at)
 {
+    const std::optional<double> pace = Pace();
     *this = {};
+    earlierPace_ = pace;
     start_ = at;
 }
 
@@ -37,6 +41,10 @@ void CollectionProgress::PageLoaded(const CollectionFigures& figures)
 void CollectionProgress::CommentCompleted(const CollectionFigures& figures, Clock::time_point at)
 {
     figures_ = figures;
+    if (!firstComment_) {
+        firstComment_ = at;
+        firstCommentCount_ = figures.comments;
+    }
     lastComment_ = at;
 }
 
@@ -52,16 +60,38 @@ Milliseconds CollectionProgress::Elapsed(Clock::time_point now) const
     return std::chrono::duration_cast<Milliseconds>(std::max(end_.value_or(now) - *start_, Clock::duration(0)));
 }
 
-std::optional<Milliseconds> CollectionProgress::Remaining(Clock::time_point now) const
+std::optional<double> CollectionProgress::Pace() const
+{
+    if (!start_ || !lastComment_ || figures_.comments <= 0)
+        return earlierPace_;
+    if (figures_.comments > firstCommentCount_)
+        return DoubleMs(*lastComment_ - *firstComment_).count() /
+               static_cast<double>(figures_.comments - firstCommentCount_);
+    return DoubleMs(*lastComment_ - *start_).count() / static_cast<double>(figures_.comments);
+}
+
+std::optional<long long> CollectionProgress::ExpectedComments() const
 {
     if (end_)
-        return Milliseconds(0);
-    if (!start_ || !lastComment_ || figures_.comments <= 0)
+        return figures_.comments;
+    if (figures_.page <= 0)
         return std::nullopt;
-    using DoubleMs = std::chrono::duration<double, std::milli>;
-    const double perComment = DoubleMs(*lastComment_ - *start_).count() / static_cast<double>(figures_.comments);
-    const double sinceLast = DoubleMs(now - *lastComment_).count();
-    return Milliseconds(static_cast<long long>(std::max(0.0, perComment * CommentsLeft(figures_) - sinceLast)));
+    return figures_.comments + std::llround(CommentsLeft(figures_));
+}
+
+std::optional<Milliseconds> CollectionProgress::Remaining(Clock::time_point now, long long collectionsToCome) const
+{
+    collectionsToCome = std::max(0LL, collectionsToCome);
+    if (end_ && collectionsToCome == 0)
+        return Milliseconds(0);
+    const std::optional<double> pace = Pace();
+    const std::optional<long long> expected = ExpectedComments();
+    if (!start_ || !pace || !expected)
+        return std::nullopt;
+    const double left = (end_ ? 0.0 : CommentsLeft(figures_)) +
+                        static_cast<double>(collectionsToCome) * static_cast<double>(*expected);
+    const double sinceLast = lastComment_ && !end_ ? DoubleMs(now - *lastComment_).count() : 0.0;
+    return Milliseconds(static_cast<long long>(std::max(0.0, *pace * left - sinceLast)));
 }
 
 }  // namespace korvex::engine

@@ -45,7 +45,8 @@ struct SearchEnd {
     std::vector<LostPage> lostPages;
 };
 
-// What the search reports, in the order it happens: per keyword KeywordStarted, in place mode
+// What the search reports, in the order it happens: SearchStarted first, exactly once; per keyword
+// KeywordStarted, in place mode
 // PlaceFound (or a PageLost of page 0), then per page PageLoaded followed by one VideoFound per
 // video, or PageLost, which ends that keyword's paging; SearchEnded comes last, exactly once.
 // Every call is made on the search's thread, and the search goes on only when it returns: an
@@ -54,6 +55,7 @@ struct SearchEnd {
 class SearchObserver {
 public:
     virtual ~SearchObserver() = default;
+    virtual void SearchStarted(const SearchFigures& /*figures*/) {}
     virtual void KeywordStarted(const std::string& /*keyword*/, const SearchFigures& /*figures*/) {}
     virtual void PlaceFound(const std::string& /*keyword*/, const std::string& /*placeId*/,
                             const SearchFigures& /*figures*/)
@@ -66,6 +68,24 @@ public:
     virtual void PageLost(const LostPage& /*lost*/, const SearchFigures& /*figures*/) {}
     virtual void VideoFound(const FoundVideo& /*video*/, const SearchFigures& /*figures*/) {}
     virtual void SearchEnded(const SearchEnd& /*end*/, const SearchFigures& /*figures*/) {}
+};
+
+// Hands every event of one search to several observers, in the order they are given, so that the
+// window, a progress display and the run log can all follow one run. The observers outlive it.
+class SearchFanOut : public SearchObserver {
+public:
+    explicit SearchFanOut(std::vector<SearchObserver*> observers);
+
+    void SearchStarted(const SearchFigures& figures) override;
+    void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
+    void PlaceFound(const std::string& keyword, const std::string& placeId, const SearchFigures& figures) override;
+    void PageLoaded(const std::string& keyword, long long videosOnPage, const SearchFigures& figures) override;
+    void PageLost(const LostPage& lost, const SearchFigures& figures) override;
+    void VideoFound(const FoundVideo& video, const SearchFigures& figures) override;
+    void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
+
+private:
+    std::vector<SearchObserver*> observers_;
 };
 
 }  // namespace korvex::engine

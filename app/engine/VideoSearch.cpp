@@ -40,6 +40,7 @@ SearchEnd VideoSearch::Run(SearchObserver& observer) const
         return end;
     };
 
+    observer.SearchStarted(figures);
     for (const std::string& keyword : inputs_.keywords) {
         ++figures.keyword;
         figures.page = 0;

@@ -55,6 +55,8 @@ int InitialiseBrowser(PageSession& session, const std::string& chromePath, int p
             return Fail(report, BrowserStartFailure::ExitedAtStart, "\"" + chromePath + "\" exited at start");
         if (!WaitForPage(*lease, kInitialPageTimeoutMs))
             return Fail(report, BrowserStartFailure::NoPage, "no page target loaded on " + where);
+        platform::LogInfo("browser", "started \"" + chromePath + "\" as process " + std::to_string(processId) + " on " +
+                                         where + " with the profile " + profileFolder.string());
         return static_cast<int>(processId);
     }
 
@@ -66,7 +68,9 @@ int InitialiseBrowser(PageSession& session, const std::string& chromePath, int p
     lease->Browser().GetFirstPage(scratch);
     if (!WaitForPage(*lease, kInitialPageTimeoutMs))
         return Fail(report, BrowserStartFailure::NoPage, "no page target loaded on " + where);
-    return static_cast<int>(GetListeningProcessId(port));
+    const pid_t processId = GetListeningProcessId(port);
+    platform::LogInfo("browser", "attached to the browser on " + where + " (process " + std::to_string(processId) + ")");
+    return static_cast<int>(processId);
 }
 
 }  // namespace korvex::devtools

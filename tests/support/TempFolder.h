@@ -9,12 +9,13 @@
 
 namespace korvex::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder under the system's temporary folder (or under `parent`), removed with everything in
+// it at the end.
 class TempFolder {
 public:
-    TempFolder()
+    explicit TempFolder(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-launch-XXXXXX").string();
+        std::string pattern = (parent / "korvex-launch-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             path_ = pattern;
     }

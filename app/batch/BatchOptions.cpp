@@ -1,0 +1,202 @@
+#include "app/batch/BatchOptions.h"
+
+#include "app/engine/UserTextFile.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace korvex::batch {
+
+namespace {
+
+// Every option, with what --help says of it.
+struct Options {
+    QCommandLineOption batch{QStringLiteral("batch"),
+                             QStringLiteral("不开窗口运行：搜索和/或采集评论，写好文件后退出。")};
+    QCommandLineOption ids{QStringLiteral("ids"),
+                           QStringLiteral("视频 ID 文件，一行一个（UTF-8 或 GBK，和“导入视频ID”读的一样）；"
+                                          "采集这些视频的评论。"),
+                           QStringLiteral("文件")};
+    QCommandLineOption keywords{QStringLiteral("keywords"),
+                                QStringLiteral("关键词文件，一行一个；先搜索视频，再采集搜到的视频的评论。"),
+                                QStringLiteral("文件")};
+    QCommandLineOption place{QStringLiteral("place"), QStringLiteral("按区域搜：关键词是地名（不给则按关键词搜）。")};
+    QCommandLineOption videoPages{QStringLiteral("video-pages"), QStringLiteral("每个关键词获取的视频页数，默认 1。"),
+                                  QStringLiteral("页数"), QStringLiteral("1")};
+    QCommandLineOption commentPages{QStringLiteral("comment-pages"),
+                                    QStringLiteral("每个视频的评论页数，默认 1；0 只搜索，不采集评论。"),
+                                    QStringLiteral("页数"), QStringLiteral("1")};
+    QCommandLineOption output{QStringLiteral("out"),
+                              QStringLiteral("评论写入的文件：.xlsx 工作簿，或 .csv（按扩展名）。采集评论时必须给出。"),
+                              QStringLiteral("文件")};
+    QCommandLineOption videoIdsOutput{QStringLiteral("video-ids-out"),
+                                      QStringLiteral("搜到的视频 ID 写入此文件，一行一个，可再用 --ids 读入。"),
+                                      QStringLiteral("文件")};
+    QCommandLineOption filterKeyword{
+        QStringLiteral("filter-keyword"),
+        QStringLiteral("导出关键词，可给多次；只写入每个关键词都出现的评论（与 --filter-by 一起用）。"),
+        QStringLiteral("关键词")};
+    QCommandLineOption filterBy{QStringLiteral("filter-by"),
+                                QStringLiteral("导出关键词在哪一列里找：text（评论内容）或 region（地区）。"
+                                               "不给则全部写入。"),
+                                QStringLiteral("text|region")};
+    QCommandLineOption browser{QStringLiteral("browser"),
+                               QStringLiteral("浏览器程序的路径；不给则像“获取”按钮那样查找。"),
+                               QStringLiteral("路径")};
+    QCommandLineOption showBrowser{QStringLiteral("show-browser"),
+                                   QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
+                                                  "（已在端口上运行的浏览器照旧）。")};
+};
+
+const Options& Option()
+{
+    static const Options options;
+    return options;
+}
+
+void Configure(QCommandLineParser& parser)
+{
+    const Options& o = Option();
+    parser.setApplicationDescription(QStringLiteral(
+        "不带参数运行时打开窗口。带 --batch 时不开窗口：按参数搜索视频和/或采集评论，每个评论者的地区在浏览器里查询"
+        "（和“1 初始化浏览器”一样启动或连接调试端口上的浏览器），终端上显示一行进度，结束时写好输出文件。\n"
+        "Ctrl+C 或 SIGTERM 让它停下，已采集的评论照样写入文件。\n"
+        "退出码：0 完成；1 有失败（原因写在 stderr）；2 参数有误；128+信号编号 被信号停止。\n"
+        "服务地址、令牌、调试端口等配置与窗口相同（data/setsoft.ini 与 KORVEX_* 环境变量）；"
+        "运行日志在程序目录下的 data/logs/。"));
+    parser.addHelpOption();
+    parser.addOptions({o.batch, o.ids, o.keywords, o.place, o.videoPages, o.commentPages, o.output, o.videoIdsOutput,
+                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser});
+}
+
+// A file name as the file system spells it, whatever the locale made of the argument's bytes.
+std::string Local(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::optional<long long> Pages(const QString& text)
+{
+    bool ok = false;
+    const long long value = text.toLongLong(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// Reads the file of an option into `lines`; the error for the user otherwise.
+std::string ReadLines(const QCommandLineParser& parser, const QCommandLineOption& option,
+                      std::vector<std::string>& lines)
+{
+    const QString path = parser.value(option);
+    std::optional<std::vector<std::string>> read = engine::ReadUserTextLines(Local(path));
+    if (!read)
+        return "无法读取 --" + option.names().front().toStdString() + " 的文件：" + path.toStdString();
+    lines = std::move(*read);
+    return {};
+}
+
+// Fills `options` from a parsed command line; the error for the user when it cannot run.
+std::string Check(const QCommandLineParser& parser, BatchOptions& options)
+{
+    const Options& o = Option();
+    if (!parser.positionalArguments().isEmpty())
+        return "多余的参数：" + parser.positionalArguments().join(QLatin1Char(' ')).toStdString();
+    if (parser.isSet(o.ids) == parser.isSet(o.keywords))
+        return "请给出 --ids 或 --keywords 之一";
+    if (parser.isSet(o.place) && !parser.isSet(o.keywords))
+        return "--place 只用于 --keywords";
+    const std::optional<long long> videoPages = Pages(parser.value(o.videoPages));
+    const std::optional<long long> commentPages = Pages(parser.value(o.commentPages));
+    if (!videoPages)
+        return "--video-pages 须是 0 或正整数";
+    if (!commentPages)
+        return "--comment-pages 须是 0 或正整数";
+    options.videoPages = *videoPages;
+    options.commentPages = *commentPages;
+    options.searches = parser.isSet(o.keywords);
+    options.mode = parser.isSet(o.place) ? engine::SearchMode::Place : engine::SearchMode::Keyword;
+    options.videoIdsOutput = Local(parser.value(o.videoIdsOutput));
+    options.browserPath = Local(parser.value(o.browser));
+    options.showBrowser = parser.isSet(o.showBrowser);
+
+    if (options.commentPages > 0) {
+        const QString output = parser.value(o.output);
+        const QString suffix = QFileInfo(output).suffix().toLower();
+        if (output.isEmpty())
+            return "采集评论时请用 --out 指定输出文件（.xlsx 或 .csv）";
+        if (suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("csv"))
+            return "--out 的文件须以 .xlsx 或 .csv 结尾：" + output.toStdString();
+        options.output = Local(output);
+    } else {
+        if (!options.searches)
+            return "--comment-pages 0 不采集评论，--ids 就没有事可做";
+        if (parser.isSet(o.output))
+            return "--comment-pages 0 不采集评论，不会写 --out；搜到的视频请用 --video-ids-out 写出";
+        if (options.videoIdsOutput.empty())
+            return "只搜索时请用 --video-ids-out 指定视频 ID 文件";
+    }
+
+    const QString filterBy = parser.value(o.filterBy);
+    if (filterBy == QStringLiteral("text"))
+        options.filterBy = FilterBy::Text;
+    else if (filterBy == QStringLiteral("region"))
+        options.filterBy = FilterBy::Region;
+    else if (parser.isSet(o.filterBy))
+        return "--filter-by 须是 text 或 region";
+    for (const QString& keyword : parser.values(o.filterKeyword))
+        options.exportKeywords.push_back(keyword.toStdString());
+    if (!options.exportKeywords.empty() && options.filterBy == FilterBy::None)
+        return "--filter-keyword 要和 --filter-by text 或 --filter-by region 一起用";
+
+    return options.searches ? ReadLines(parser, o.keywords, options.keywords)
+                            : ReadLines(parser, o.ids, options.videoIds);
+}
+
+}  // namespace
+
+BatchCommand ParseBatchCommand(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    Configure(parser);
+    BatchCommand command;
+    if (!parser.parse(arguments)) {
+        command.error = parser.errorText().toStdString();
+        return command;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        command.help = true;
+        return command;
+    }
+    if (!parser.isSet(Option().batch)) {
+        command.error = "命令行参数只用于 --batch";
+        return command;
+    }
+    BatchOptions options;
+    command.error = Check(parser, options);
+    if (command.error.empty())
+        command.options = std::move(options);
+    return command;
+}
+
+QString BatchHelpText()
+{
+    QCommandLineParser parser;
+    Configure(parser);
+    return parser.helpText();
+}
+
+bool WantsCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--batch") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+            std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help-all") == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace korvex::batch

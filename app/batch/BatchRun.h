@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/batch/BatchOptions.h"
+#include "app/batch/BatchProgress.h"
+
+#include <string>
+#include <vector>
+
+namespace korvex::batch {
+
+// How a batch run went, for its summary and its exit status.
+struct BatchOutcome {
+    std::vector<std::string> failures;  // for the user, one each; none when everything asked for was done
+    bool stopped = false;               // the run's worker was told to stop
+    long long videosFound = 0;
+    long long commentsRead = 0;
+    long long rowsWritten = 0;          // comments in the output file, after the export filter
+    bool outputWritten = false;
+};
+
+// The run, on a worker: starts or attaches to the browser when comments are to be collected, as
+// "1 初始化浏览器" does (headless unless asked otherwise), searches when keywords were given, then
+// collects every video's comments one after another with the program's own pacing, each comment
+// that passes the export filter going into the output file as it is completed. Failed pages,
+// failed collections and a lost browser do not end the run; they are reported at its end. A stop
+// ends it at its next wait, and what was collected is still written.
+BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress);
+
+}  // namespace korvex::batch

@@ -1,0 +1,132 @@
+#include "app/engine/ProgressText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace korvex::engine {
+
+namespace {
+
+constexpr const char* kSeparator = " · ";
+
+std::string Join(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += kSeparator;
+        text += part;
+    }
+    return text;
+}
+
+std::string Of(long long part, long long whole)
+{
+    return std::to_string(part) + "/" + std::to_string(whole);
+}
+
+std::string PageText(long long page, long long pages)
+{
+    return page > 0 ? "第 " + Of(page, pages) + " 页" : std::string();
+}
+
+std::string FailureText(const std::string& failure)
+{
+    return failure.empty() ? std::string() : "上次失败：" + failure;
+}
+
+const char* EndWord(CollectionEndReason reason)
+{
+    switch (reason) {
+    case CollectionEndReason::Finished: return "采集完成";
+    case CollectionEndReason::Failed: return "采集失败";
+    case CollectionEndReason::Stopped: break;
+    }
+    return "已停止";
+}
+
+const char* EndWord(SearchEndReason reason)
+{
+    switch (reason) {
+    case SearchEndReason::Finished: return "搜索完成";
+    case SearchEndReason::NoPlace: return "搜索结束";
+    case SearchEndReason::Stopped: break;
+    }
+    return "搜索已停止";
+}
+
+std::string CommentsText(const CollectionSnapshot& snapshot)
+{
+    const long long comments = snapshot.figures.comments;
+    if (snapshot.running && snapshot.expectedComments)
+        return Of(comments, std::max(comments, *snapshot.expectedComments));
+    return std::to_string(comments);
+}
+
+}  // namespace
+
+std::string ElapsedText(std::chrono::milliseconds elapsed)
+{
+    const long long seconds = std::max(0LL, static_cast<long long>(elapsed.count() / 1000));
+    char text[48];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
+}
+
+std::string RemainingText(std::chrono::milliseconds remaining)
+{
+    const long long seconds = std::max(1LL, static_cast<long long>((remaining.count() + 999) / 1000));
+    if (seconds < 60)
+        return "剩余约 " + std::to_string(seconds) + " 秒";
+    const long long minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return "剩余约 " + std::to_string(minutes) + " 分";
+    const std::string hours = "剩余约 " + std::to_string(minutes / 60) + " 小时";
+    return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + " 分";
+}
+
+std::string CollectionLine(const CollectionSnapshot& snapshot)
+{
+    if (!snapshot.started)
+        return FailureText(snapshot.lastFailure);
+    const CollectionFigures& f = snapshot.figures;
+    const std::string what = snapshot.running || !snapshot.endReason
+                                 ? "采集视频 " + snapshot.videoId
+                                 : "视频 " + snapshot.videoId + " " + EndWord(*snapshot.endReason);
+    const bool estimate = snapshot.running && snapshot.remaining;
+    return Join({what, PageText(f.page, f.pages), "评论 " + CommentsText(snapshot),
+                 "地区 " + Of(f.regionsFound, f.regionsLookedUp), "用时 " + ElapsedText(snapshot.elapsed),
+                 estimate ? RemainingText(*snapshot.remaining) : std::string(), FailureText(snapshot.lastFailure)});
+}
+
+std::string CollectionTitle(const CollectionSnapshot& snapshot)
+{
+    const bool estimate = snapshot.running && snapshot.remaining;
+    return Join({"采集中 " + CommentsText(snapshot), estimate ? RemainingText(*snapshot.remaining) : std::string()});
+}
+
+std::string SearchLine(const SearchSnapshot& snapshot)
+{
+    if (!snapshot.started)
+        return FailureText(snapshot.lastFailure);
+    const SearchFigures& f = snapshot.figures;
+    const std::string keyword = Of(static_cast<long long>(f.keyword), static_cast<long long>(f.keywords));
+    const std::string what = snapshot.running || !snapshot.endReason
+                                 ? "搜索“" + snapshot.keyword + "”（" + keyword + "）"
+                                 : std::string(EndWord(*snapshot.endReason));
+    return Join({what, snapshot.running ? PageText(f.page, f.pages) : std::string(), "视频 " + std::to_string(f.videos),
+                 "用时 " + ElapsedText(snapshot.elapsed), FailureText(snapshot.lastFailure)});
+}
+
+std::string SearchTitle(const SearchSnapshot& snapshot)
+{
+    return "搜索中 " + std::to_string(snapshot.figures.videos) + " 个视频";
+}
+
+}  // namespace korvex::engine

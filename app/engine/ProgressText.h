@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/engine/CollectionTracker.h"
+#include "app/engine/SearchTracker.h"
+
+#include <chrono>
+#include <string>
+
+// The texts progress displays show, the same in the window's status line and title and on the
+// terminal of a batch run.
+namespace korvex::engine {
+
+// "0:05", "12:34", "1:02:03".
+std::string ElapsedText(std::chrono::milliseconds elapsed);
+
+// "剩余约 40 秒", "剩余约 3 分", "剩余约 1 小时 5 分"; a few seconds are counted up, not down to zero.
+std::string RemainingText(std::chrono::milliseconds remaining);
+
+// The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 用时 1:10 · 剩余约 1 分", and once
+// ended "视频 7031 采集完成 · …"; the last failure follows. Empty before any collection.
+std::string CollectionLine(const CollectionSnapshot& snapshot);
+
+// The short form for a window title while a collection runs: "采集中 45/72 · 剩余约 1 分".
+std::string CollectionTitle(const CollectionSnapshot& snapshot);
+
+// "搜索“美食”（1/2）· 第 2/3 页 · 视频 15 · 用时 0:05", and once ended "搜索完成 · 视频 50 · …"; the
+// last failure follows. Empty before any search.
+std::string SearchLine(const SearchSnapshot& snapshot);
+
+// The short form for a window title while a search runs: "搜索中 15 个视频".
+std::string SearchTitle(const SearchSnapshot& snapshot);
+
+}  // namespace korvex::engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/engine/SearchEvents.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace korvex::engine {
+
+// Where the search followed last stands, as a progress display shows it.
+struct SearchSnapshot {
+    bool started = false;  // a search has started since the tracker was made
+    bool running = false;
+    std::string keyword;  // the keyword being searched, or the last one
+    SearchFigures figures;
+    std::optional<SearchEndReason> endReason;  // once it has ended
+    std::chrono::milliseconds elapsed{0};
+    std::string lastFailure;  // the last failure of any search followed, for the user; empty when none
+};
+
+// Follows the searches run one after another, for displays on other threads, as CollectionTracker
+// follows the collections: a short lock per event, a copy whenever a display asks.
+class SearchTracker : public SearchObserver {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Any thread.
+    SearchSnapshot Take(Clock::time_point now) const;
+
+    void SearchStarted(const SearchFigures& figures) override;
+    void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
+    void PageLoaded(const std::string& keyword, long long videosOnPage, const SearchFigures& figures) override;
+    void PageLost(const LostPage& lost, const SearchFigures& figures) override;
+    void VideoFound(const FoundVideo& video, const SearchFigures& figures) override;
+    void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
+
+private:
+    mutable std::mutex mutex_;
+    SearchSnapshot state_;
+    Clock::time_point start_;
+    Clock::time_point end_;
+};
+
+}  // namespace korvex::engine

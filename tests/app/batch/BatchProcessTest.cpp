@@ -1,0 +1,342 @@
+#include "devtools/launch/ListeningSockets.h"
+#include "devtools/launch/ProcessState.h"
+#include "tests/app/batch/ChildProgram.h"
+#include "tests/app/workbook/WorkbookReader.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UnusedPort.h"
+#include "tools/sampleservice/SampleData.h"
+#include "tools/sampleservice/SampleDataService.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using korvex::app::testing::ReadCsv;
+using korvex::app::testing::ReadWorkbook;
+using korvex::app::testing::Values;
+using korvex::sampleservice::SampleComment;
+using korvex::test::ChildProgram;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+
+std::string UtcTime(long long seconds)
+{
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+// A comment's row as the export writes it, numbered `number`.
+std::vector<std::string> RowOf(const SampleComment& comment, int number)
+{
+    const std::string secUid = comment.hasUser ? comment.secUid.value_or("") : "";
+    return {std::to_string(number),
+            comment.hasUser ? comment.nickname.value_or("") : "",
+            comment.hasUser ? comment.uid.value_or("") : "",
+            korvex::sampleservice::RegionFor(secUid),
+            secUid,
+            comment.text.value_or(""),
+            comment.createTime ? UtcTime(*comment.createTime) : ""};
+}
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// `korvex --batch` as a scheduled run starts it: a process of its own with no display, against the
+// sample data service, looking regions up in the headless browser it starts on the test's own port.
+// The program runs from a folder of the test's own (a hard link of the built binary), which is
+// where it keeps its run log and the browser's profile.
+class BatchProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.Start(0));
+        auto settings = service.Settings();
+        settings.commentsPerPage = 3;
+        service.SetSettings(settings);
+        program = runFolder.Path() / "korvex";
+        std::error_code error;
+        std::filesystem::create_hard_link(KORVEX_PROGRAM, program, error);
+        if (error)
+            std::filesystem::copy_file(KORVEX_PROGRAM, program, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+
+    void TearDown() override
+    {
+        EndBrowser();
+        service.Stop();
+    }
+
+    std::unique_ptr<ChildProgram> Start(const std::vector<std::string>& arguments)
+    {
+        return std::make_unique<ChildProgram>(
+            program.string(), arguments,
+            std::map<std::string, std::string>{
+                {"KORVEX_SERVICE_BASE", service.BaseAddress()},
+                {"KORVEX_PROFILE_PAGE_BASE", service.BaseAddress()},
+                {"KORVEX_APP_TOKEN", korvex::sampleservice::kSampleAppToken},
+                {"KORVEX_DEVTOOLS_PORT", std::to_string(port)},
+                // No --headless here: the program adds it itself unless told to show the browser.
+                {"KORVEX_BROWSER_ARGS",
+                 "--disable-gpu --disable-background-networking --disable-component-update --disable-sync"},
+                {"TZ", "UTC"}},
+            std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    }
+
+    // Runs the program to its end; its exit status, -1 when it did not end in time.
+    int Run(const std::vector<std::string>& arguments)
+    {
+        last = Start(arguments);
+        return last->Wait(std::chrono::seconds(300)).value_or(-1);
+    }
+
+    std::string File(const std::string& name, const std::string& text) const
+    {
+        return files.Write(name, text).string();
+    }
+
+    std::string Output(const std::string& name) const { return (files.Path() / name).string(); }
+
+    std::string RunLog() const
+    {
+        std::string text;
+        const auto folder = runFolder.Path() / "data" / "logs";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            text += ReadText(entry.path());
+        return text;
+    }
+
+    std::size_t ProfileRequests() const
+    {
+        std::size_t count = 0;
+        for (const auto& request : service.Requests())
+            count += request.path.starts_with("/user/") ? 1 : 0;
+        return count;
+    }
+
+    // Ends the browser the program started on the test's port, and its whole session.
+    void EndBrowser() const
+    {
+        const pid_t browser = korvex::devtools::GetListeningProcessId(port);
+        if (browser <= 0)
+            return;
+        ::kill(-browser, SIGKILL);
+        ::kill(browser, SIGKILL);
+        for (int i = 0; i < 500 && korvex::devtools::IsProcessAlive(browser); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 500 && !korvex::devtools::IsPortFree(port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    korvex::sampleservice::SampleDataService service;
+    // Inside the build tree, so that the binary can be hard-linked rather than copied.
+    korvex::test::TempFolder runFolder{KORVEX_BATCH_SCRATCH};
+    korvex::test::TempFolder files;
+    std::filesystem::path program;
+    const int port = korvex::test::UnusedPort();
+    std::unique_ptr<ChildProgram> last;
+};
+
+TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSaysWhy)
+{
+    ASSERT_EQ(Run({"--help"}), 0) << last->Err();
+    for (const char* option : {"--batch", "--ids", "--keywords", "--place", "--video-pages", "--comment-pages", "--out",
+                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser"})
+        EXPECT_NE(last->Out().find(option), std::string::npos) << option;
+
+    const std::string ids = File("ids.txt", "7001\n");
+    const std::string keywords = File("keywords.txt", "美食\n");
+    const std::string out = Output("out.xlsx");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{"--batch"}, "--ids 或 --keywords"},
+        {{"--batch", "--ids", ids, "--keywords", keywords, "--out", out}, "--ids 或 --keywords"},
+        {{"--batch", "--ids", ids}, "--out"},
+        {{"--batch", "--ids", ids, "--out", Output("out.txt")}, ".xlsx 或 .csv"},
+        {{"--batch", "--ids", Output("missing.txt"), "--out", out}, "无法读取 --ids 的文件"},
+        {{"--batch", "--ids", ids, "--out", out, "--comment-pages", "two"}, "--comment-pages"},
+        {{"--batch", "--ids", ids, "--out", out, "--filter-keyword", "浙江"}, "--filter-by"},
+        {{"--batch", "--ids", ids, "--out", out, "--filter-by", "nickname"}, "text 或 region"},
+        {{"--batch", "--keywords", keywords, "--comment-pages", "0"}, "--video-ids-out"},
+        {{"--batch", "--ids", ids, "--place", "--out", out}, "--place"},
+        {{"--batch", "--bogus"}, "bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        EXPECT_EQ(Run(c.arguments), 2);
+        EXPECT_NE(last->Err().find(c.says), std::string::npos) << last->Err();
+    }
+    EXPECT_EQ(service.Requests().size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Two videos from an ids file as the import reads it (a byte-order mark, CR LF): every comment in
+// the workbook, read back with openpyxl; the same run again into a CSV, filtered by region, attaches
+// to the browser the first one left. The run log tells both runs without the token.
+TEST_F(BatchProcessTest, VideoIdsFromAFileEndUpInTheWorkbookAndTheRunLog)
+{
+    const std::string ids = File("ids.txt", "\xEF\xBB\xBF" "7001\r\n7002\r\n");
+    const std::string workbook = Output("comments.xlsx");
+    ASSERT_EQ(Run({"--batch", "--ids", ids, "--out", workbook}), 0) << last->Err();
+    EXPECT_NE(last->Out().find("读到 6 条评论，6 条已写入"), std::string::npos) << last->Out();
+
+    Rows expected = {kHeader};
+    for (const char* video : {"7001", "7002"}) {
+        const auto comments = korvex::sampleservice::VideoComments(video);
+        for (std::size_t i = 0; i < 3; ++i)
+            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+    }
+    const auto sheets = ReadWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Values(sheets[0]), expected);
+
+    // Only the rows whose region holds the first row's province, numbered anew.
+    const std::string region = expected[1][3];
+    const std::string province = region.substr(region.size() - 6);
+    Rows filtered = {kHeader};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        if (expected[i][3].find(province) != std::string::npos) {
+            filtered.push_back(expected[i]);
+            filtered.back()[0] = std::to_string(filtered.size() - 1);
+        }
+    }
+    const std::string csv = Output("comments.csv");
+    ASSERT_EQ(Run({"--batch", "--ids", ids, "--out", csv, "--filter-by", "region", "--filter-keyword", province}), 0)
+        << last->Err();
+    const auto read = ReadCsv(csv);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows, filtered);
+
+    const std::string log = RunLog();
+    for (const char* line : {"[info] batch: started: 2 video ids, 1 comment page per video, comments to ",
+                             "[info] browser: started ", "[info] browser: attached to the browser on port ",
+                             "[info] collection: video 7001 started: 1 page asked for",
+                             "[info] collection: video 7002 ended (finished): 3 comments, page 1 of 1, regions ",
+                             "api.php?type=comment&aweme_id=7002&cursor=0 status 200",
+                             "[info] batch: ended (finished): 0 videos found, 6 comments read, 6 written"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(korvex::sampleservice::kSampleAppToken), std::string::npos);
+}
+
+// Keywords from a file: the search's videos are collected, and their ids written for a later run.
+TEST_F(BatchProcessTest, KeywordsAreSearchedAndTheVideosFoundAreCollected)
+{
+    auto settings = service.Settings();
+    settings.videosPerPage = 2;
+    settings.commentsPerPage = 2;
+    service.SetSettings(settings);
+    const std::string keywords = File("keywords.txt", "美食\n");
+    const std::string workbook = Output("comments.xlsx");
+    const std::string videoIds = Output("videos.txt");
+    ASSERT_EQ(Run({"--batch", "--keywords", keywords, "--video-pages", "1", "--out", workbook, "--video-ids-out",
+                   videoIds}),
+              0)
+        << last->Err();
+
+    const auto videos = korvex::sampleservice::KeywordVideos("美食");
+    EXPECT_EQ(ReadText(videoIds), videos[0].awemeId + "\n" + videos[1].awemeId + "\n");
+    Rows expected = {kHeader};
+    for (std::size_t v = 0; v < 2; ++v) {
+        const auto comments = korvex::sampleservice::VideoComments(videos[v].awemeId);
+        for (std::size_t i = 0; i < 2; ++i)
+            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+    }
+    const auto sheets = ReadWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Values(sheets[0]), expected);
+    EXPECT_NE(last->Out().find("搜到 2 个视频"), std::string::npos) << last->Out();
+}
+
+// Ctrl+C and SIGTERM in the middle of a collection: the program stops at its next wait and still
+// writes every comment it read, the one whose region was being looked up too.
+TEST_F(BatchProcessTest, AStopSignalEndsTheRunAndTheWorkbookHoldsWhatWasCollected)
+{
+    const std::string ids = File("ids.txt", "7001\n");
+    const auto comments = korvex::sampleservice::VideoComments("7001");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        service.ClearRequests();
+        const std::string workbook = Output("stopped" + std::to_string(signal) + ".xlsx");
+        last = Start({"--batch", "--ids", ids, "--comment-pages", "3", "--out", workbook});
+        for (int i = 0; i < 3000 && ProfileRequests() < 2 && !last->Wait(std::chrono::seconds(0)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(ProfileRequests(), 2u) << last->Err();
+        last->Signal(signal);
+        ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + signal) << last->Err();
+        EXPECT_NE(last->Err().find("已停止"), std::string::npos) << last->Err();
+
+        const auto sheets = ReadWorkbook(workbook);
+        ASSERT_EQ(sheets.size(), 1u);
+        const Rows rows = Values(sheets[0]);
+        ASSERT_GE(rows.size(), 1u + 2u);
+        ASSERT_LT(rows.size(), 1u + 9u) << "stopped before the end";
+        EXPECT_EQ(rows[0], kHeader);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            std::vector<std::string> expected = RowOf(comments[i - 1], static_cast<int>(i));
+            // The last one may have been stopped during its lookup.
+            if (i + 1 == rows.size() && rows[i][3].empty())
+                expected[3].clear();
+            EXPECT_EQ(rows[i], expected) << i;
+        }
+    }
+    EXPECT_NE(RunLog().find("[info] collection: video 7001 ended (stopped): "), std::string::npos) << RunLog();
+}
+
+// Runs that fail end with status 1 and say why on stderr; what they could not do is not reported as
+// done.
+TEST_F(BatchProcessTest, ARunThatFailsExitsWithItsReasonOnStderr)
+{
+    const std::string ids = File("ids.txt", "7001\n");
+    const struct {
+        const char* name;
+        bool serviceFails;
+        std::vector<std::string> extra;
+        std::string output;
+        const char* says;
+        bool outputWritten;
+    } cases[] = {
+        {"the service answers 500", true, {}, Output("failed.xlsx"), "视频 7001 第 1 页：数据服务返回 HTTP 500", true},
+        {"no browser at the path", false, {"--browser", Output("no-such-browser")}, Output("nobrowser.xlsx"),
+         "未找到浏览器", false},
+        {"an output folder that cannot be written", false, {}, Output("no/such/folder/out.xlsx"), "无法写入输出文件",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A browser left on the port would be attached to, whatever the path says.
+        EndBrowser();
+        auto settings = service.Settings();
+        settings.mode = c.serviceFails ? korvex::sampleservice::FailureMode::Error
+                                       : korvex::sampleservice::FailureMode::Normal;
+        service.SetSettings(settings);
+        std::vector<std::string> arguments = {"--batch", "--ids", ids, "--out", c.output};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(Run(arguments), 1);
+        EXPECT_NE(last->Err().find(c.says), std::string::npos) << last->Err();
+        EXPECT_EQ(std::filesystem::exists(c.output), c.outputWritten);
+    }
+    EXPECT_NE(RunLog().find("[warning] batch: ended (failed: 视频 7001 第 1 页：数据服务返回 HTTP 500)"),
+              std::string::npos)
+        << RunLog();
+}
