@@ -1,9 +1,8 @@
 #include "UtcText.h"
 #include "WorkflowFixture.h"
 #include "app/ReportList.h"
-#include "devtools/launch/ListeningSockets.h"
-#include "devtools/launch/ProcessState.h"
 #include "tests/app/workbook/WorkbookReader.h"
+#include "tests/support/BrowserOnPort.h"
 #include "tests/support/UnusedPort.h"
 #include "tools/sampleservice/SampleData.h"
 
@@ -29,17 +28,7 @@ const int kPort = korvex::test::UnusedPort();
 // Ends the browser listening on the DevTools port, and its whole session.
 void EndBrowser()
 {
-    const pid_t browser = korvex::devtools::GetListeningProcessId(kPort);
-    if (browser <= 0)
-        return;
-    ::kill(-browser, SIGKILL);
-    ::kill(browser, SIGKILL);
-    for (int i = 0; i < 500 && korvex::devtools::IsProcessAlive(browser); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // A killed browser's main thread can be gone while its other threads still hold the port; the
-    // next test must find it free, or it would attach to the dying browser.
-    for (int i = 0; i < 500 && !korvex::devtools::IsPortFree(kPort); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    korvex::test::EndBrowserOnPort(kPort);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "devtools/launch/ListeningSockets.h"
-#include "devtools/launch/ProcessState.h"
 #include "tests/app/batch/ChildProgram.h"
 #include "tests/app/workbook/WorkbookReader.h"
+#include "tests/support/BrowserOnPort.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnusedPort.h"
 #include "tools/sampleservice/SampleData.h"
@@ -134,18 +133,7 @@ protected:
     }
 
     // Ends the browser the program started on the test's port, and its whole session.
-    void EndBrowser() const
-    {
-        const pid_t browser = korvex::devtools::GetListeningProcessId(port);
-        if (browser <= 0)
-            return;
-        ::kill(-browser, SIGKILL);
-        ::kill(browser, SIGKILL);
-        for (int i = 0; i < 500 && korvex::devtools::IsProcessAlive(browser); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (int i = 0; i < 500 && !korvex::devtools::IsPortFree(port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    void EndBrowser() const { korvex::test::EndBrowserOnPort(port); }
 
     korvex::sampleservice::SampleDataService service;
     // Inside the build tree, so that the binary can be hard-linked rather than copied.

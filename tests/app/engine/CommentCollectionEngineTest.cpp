@@ -212,11 +212,7 @@ TEST_F(CommentCollectionEngineTest, AStopDuringAnEventEndsTheCollectionRightAfte
 TEST_F(CommentCollectionEngineTest, AStopWhileTheServiceHoldsTheAnswerEndsTheCollectionPromptly)
 {
     FailRequests(FailureMode::Hang, 1, -1);
-    std::jthread stopper([this](std::stop_token) {
-        for (int i = 0; i < 3000 && ApiRequests() < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stop.request_stop();
-    });
+    std::jthread stopper = StopAtApiRequest(2);
     const auto start = std::chrono::steady_clock::now();
     const CollectionRecorder recorder = Collect({"7005", 3});
     EXPECT_EQ(recorder.end.reason, CollectionEndReason::Stopped);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvex::test {
@@ -51,6 +52,16 @@ protected:
     }
 
     std::size_t ApiRequests() const { return Cursors().size(); }
+
+    // A thread that pulls `stop` once the service has seen `count` API requests (after 30 s at most).
+    std::jthread StopAtApiRequest(std::size_t count)
+    {
+        return std::jthread([this, count](std::stop_token) {
+            for (int i = 0; i < 3000 && ApiRequests() < count; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop.request_stop();
+        });
+    }
 
     sampleservice::SampleDataService service;
     platform::AppConfig config;

@@ -10,11 +10,30 @@
 
 namespace korvex::test {
 
-// Writes down every event of a search as one line, with the figures that matter for it, and pulls
-// `stop` when an event's line starts with `stopOn`.
-class SearchRecorder : public engine::SearchObserver {
+// The events of a run, one line each; pulls `stop` when an event's line starts with `stopOn`.
+class EventLines {
 public:
-    explicit SearchRecorder(std::stop_source stop = {}) : stop_(std::move(stop)) {}
+    explicit EventLines(std::stop_source stop) : stop_(std::move(stop)) {}
+
+    std::string stopOn;
+    std::vector<std::string> events;
+
+protected:
+    void Add(std::string event)
+    {
+        if (!stopOn.empty() && event.starts_with(stopOn))
+            stop_.request_stop();
+        events.push_back(std::move(event));
+    }
+
+private:
+    std::stop_source stop_;
+};
+
+// Writes down every event of a search, with the figures that matter for it.
+class SearchRecorder : public engine::SearchObserver, public EventLines {
+public:
+    explicit SearchRecorder(std::stop_source stop = {}) : EventLines(std::move(stop)) {}
 
     void KeywordStarted(const std::string& keyword, const engine::SearchFigures& f) override
     {
@@ -46,28 +65,16 @@ public:
         Add(std::string("end ") + kReasons[static_cast<int>(end.reason)]);
     }
 
-    std::string stopOn;
-    std::vector<std::string> events;
     std::vector<engine::FoundVideo> videos;
     engine::SearchEnd end;
     engine::SearchFigures figures;
-
-private:
-    void Add(std::string event)
-    {
-        if (!stopOn.empty() && event.starts_with(stopOn))
-            stop_.request_stop();
-        events.push_back(std::move(event));
-    }
-
-    std::stop_source stop_;
 };
 
 // The same for a collection. A comment shows as "read <page>/<pages> <n>/<on page> <uid>" and
 // "done <uid> <region>".
-class CollectionRecorder : public engine::CollectionObserver {
+class CollectionRecorder : public engine::CollectionObserver, public EventLines {
 public:
-    explicit CollectionRecorder(std::stop_source stop = {}) : stop_(std::move(stop)) {}
+    explicit CollectionRecorder(std::stop_source stop = {}) : EventLines(std::move(stop)) {}
 
     void CollectionStarted(const std::string& videoId, const engine::CollectionFigures& f) override
     {
@@ -100,21 +107,9 @@ public:
         Add(std::string("end ") + kReasons[static_cast<int>(end.reason)]);
     }
 
-    std::string stopOn;
-    std::vector<std::string> events;
     std::vector<engine::Comment> comments;
     engine::CollectionEnd end;
     engine::CollectionFigures figures;
-
-private:
-    void Add(std::string event)
-    {
-        if (!stopOn.empty() && event.starts_with(stopOn))
-            stop_.request_stop();
-        events.push_back(std::move(event));
-    }
-
-    std::stop_source stop_;
 };
 
 }  // namespace korvex::test

@@ -189,12 +189,8 @@ TEST_F(VideoSearchEngineTest, AStopDuringAnEventEndsTheSearchRightAfterIt)
 TEST_F(VideoSearchEngineTest, AStopWhileTheServiceHoldsTheAnswerEndsTheSearchPromptly)
 {
     FailRequests(FailureMode::Hang, 1, -1);
-    std::jthread stopper([this](std::stop_token) {
-        // The second request is held by the service for as long as it runs.
-        for (int i = 0; i < 3000 && ApiRequests() < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stop.request_stop();
-    });
+    // The second request is held by the service for as long as it runs.
+    std::jthread stopper = StopAtApiRequest(2);
     const auto start = std::chrono::steady_clock::now();
     SearchRecorder recorder;
     Run({{"美食"}, SearchMode::Keyword, 3}, recorder);
