@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowJournal.h"
 #include "app/engine/CollectionTracker.h"
 #include "app/engine/SearchTracker.h"
 #include "devtools/session/PageSession.h"
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace korvex::app {
@@ -17,6 +19,7 @@ namespace korvex::app {
 struct CollectionTarget {
     std::uint64_t key = 0;  // the row's RowKey, which names it whatever is inserted or cleared
     std::string videoId;
+    std::optional<engine::CutCollection> resume;  // where a cut collection of the video carries on
 };
 
 // A collection waiting for the running one to end, and the status its row had before it queued.
@@ -47,6 +50,8 @@ struct ApplicationState {
     // Where the search and the collection stand, for the status line; fed by their workers.
     engine::SearchTracker searchProgress;
     engine::CollectionTracker collectionProgress;
+    // The journal of the rows, runs and regions; it works without one.
+    WindowJournal journal;
 };
 
 }  // namespace korvex::app

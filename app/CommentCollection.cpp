@@ -5,6 +5,8 @@
 #include "app/WindowCalls.h"
 #include "app/WindowTexts.h"
 #include "app/engine/BrowserRegions.h"
+#include "app/engine/CachedRegions.h"
+#include "app/engine/CollectionJournal.h"
 #include "app/engine/CollectionRunLog.h"
 #include "app/engine/CommentCollection.h"
 #include "app/engine/TextToInteger.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,14 +33,15 @@ using Cells = std::vector<std::pair<int, std::string>>;
 // Window's thread: sets cells of a row named by its key; a row that has gone meanwhile is left alone.
 void WriteCells(ReportList* list, std::uint64_t key, const Cells& cells)
 {
-    const int row = list->RowOfKey(key);
-    for (const auto& [column, text] : cells)
-        list->SetCell(row, column, QString::fromStdString(text));
+    list->SetCells(list->RowOfKey(key), cells);
 }
 
+// A queued row's status goes no further than the window: the journal keeps the one it had before.
 void SetStatus(MainWindow& window, std::uint64_t key, const char* status)
 {
     WriteCells(window.VideoList(), key, {{3, status}});
+    if (std::string_view(status) != kQueuedStatus)
+        window.State().journal.SetVideoStatus(key, status);
 }
 
 // Window's thread: starts the collection of `target`; false when its row has gone meanwhile or no
@@ -51,7 +55,8 @@ bool StartCollection(MainWindow& window, const CollectionTarget& target)
     state.collectingRow = row;
     state.collectingKey = target.key;
     SetStatus(window, target.key, kCollectingStatus);
-    const long long pages = engine::TextToInteger(window.CommentPagesBox()->text().toStdString());
+    const long long pages = target.resume ? target.resume->pagesAsked
+                                          : engine::TextToInteger(window.CommentPagesBox()->text().toStdString());
     state.commentWorker =
         platform::StartWorker([&window, target, pages] { CommentWorker(window, target, pages); });
     state.collectionRunning = state.commentWorker != nullptr;
@@ -95,10 +100,7 @@ public:
     {
         ReportList* list = window_.CommentList();
         rowKey_ = ReadOnWindow([&] {
-            const int row = list->InsertRow();
-            list->SetCell(row, 0, QString::number(list->RowCount()));
-            list->SetCell(row, 1, QString::fromStdString(comment.nickname));
-            list->SetCell(row, 2, QString::fromStdString(comment.uid));
+            const int row = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid});
             return list->RowKey(row);
         });
     }
@@ -148,9 +150,11 @@ void RequestCommentCollection(MainWindow& window, int row)
 {
     ApplicationState& state = window.State();
     ReportList* videos = window.VideoList();
-    const CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString()};
+    CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt};
     if (target.key == 0)
         return;
+    if (target.key != state.collectingKey.load())
+        target.resume = state.journal.TakeCut(target.key);
     if (!state.collectionRunning) {
         StartCollection(window, target);
         return;
@@ -183,18 +187,27 @@ void CommentWorker(MainWindow& window, const CollectionTarget& target, long long
 {
     const platform::AppConfig config = platform::LoadAppConfig();
     ApplicationState& state = window.State();
-    engine::BrowserRegions regions(state.browser, config.profilePageAddress, state.browserGone);
+    engine::BrowserRegions browserRegions(state.browser, config.profilePageAddress, config.regionSelector,
+                                          state.browserGone);
+    engine::CachedRegions regions(browserRegions, state.journal.Get(), engine::RegionCacheSeconds(config));
     CommentWorker(window, target, pages, regions, engine::Pacing{});
 }
 
 void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages, engine::RegionSource& regions,
                    const engine::Pacing& pacing)
 {
-    // The log before the window: an end line is written while a message waits for the user.
+    engine::CollectionInputs inputs =
+        target.resume ? engine::ResumeInputs(*target.resume) : engine::CollectionInputs(target.videoId, pages);
+    const std::optional<std::int64_t> resumedRun =
+        target.resume ? std::optional<std::int64_t>(target.resume->runId) : std::nullopt;
+    // The log before the window: an end line is written while a message waits for the user. The
+    // journal before the window too: a row is durable no later than it is shown.
     engine::CollectionRunLog log;
+    engine::CollectionJournal journal(window.State().journal.Get(), target.videoId, pages, resumedRun,
+                                      JournalProblemTeller(window));
     CommentListFeed feed(window, target);
-    engine::CollectionFanOut observers({&window.State().collectionProgress, &log, &feed});
-    engine::CommentCollection({target.videoId, pages}, platform::LoadAppConfig(), regions, pacing).Run(observers);
+    engine::CollectionFanOut observers({&window.State().collectionProgress, &log, &journal, &feed});
+    engine::CommentCollection(std::move(inputs), platform::LoadAppConfig(), regions, pacing).Run(observers);
 }
 
 void CommentWorker(MainWindow& window)
@@ -211,7 +224,7 @@ void CommentWorker(MainWindow& window)
         state.collectingKey = videos->RowKey(row);
         state.collectionRunning = true;
         videos->SetCell(row, 3, QString::fromUtf8(kCollectingStatus));
-        return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString()},
+        return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt},
                      engine::TextToInteger(window.CommentPagesBox()->text().toStdString())};
     });
     if (start)

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
-#include "app/workbook/CommentWorkbook.h"
+#include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
 #include "platform/core/Pause.h"
 #include "platform/qt/Dialogs.h"
@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace korvex::app {
 namespace {
 
 // A name typed without an extension gets ".xlsx", as a spreadsheet program saving in its default
-// format would give it.
+// format would give it; the dialog does not tell which of its filters was chosen.
 QString WithWorkbookSuffix(const QString& path)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".xlsx") : path;
@@ -61,8 +62,9 @@ void ExportComments(MainWindow& window)
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->show();
 
-    CommentWorkbook workbook;
-    if (!workbook.Open(WithWorkbookSuffix(chosen).toStdString())) {
+    const std::string path = WithWorkbookSuffix(chosen).toStdString();
+    const std::unique_ptr<CommentRowWriter> writer = WriterForPath(path);
+    if (!writer->Open(path)) {
         delete progress.data();
         ShowResult(window, false);
         return;
@@ -82,16 +84,20 @@ void ExportComments(MainWindow& window)
         if (!filter.Passes(cells))
             continue;
         platform::ProcessWindowEvents();
-        workbook.AddRow(cells);
+        writer->AddRow(cells);
         if (progress && sinceProgressShown.elapsed() >= 50) {
-            progress->ProgressBar()->setValue(workbook.RowsWritten());
+            progress->ProgressBar()->setValue(writer->RowsWritten());
             sinceProgressShown.restart();
         }
     }
     if (progress)
-        progress->ProgressBar()->setValue(workbook.RowsWritten());
+        progress->ProgressBar()->setValue(writer->RowsWritten());
     delete progress.data();
-    ShowResult(window, workbook.Close());
+    const bool written = writer->Close();
+    // The rows a filter left out were seen and let go: closing need not ask about them.
+    if (written)
+        window.State().journal.CommentsExported(rowCount);
+    ShowResult(window, written);
 }
 
 }  // namespace korvex::app

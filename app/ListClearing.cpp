@@ -6,13 +6,15 @@
 
 namespace korvex::app {
 
-void ClearListAfterConfirmation(ReportList* list)
+bool ClearListAfterConfirmation(ReportList* list)
 {
     const platform::MessageAnswer answer =
         platform::Dialogs().ShowMessage(list->window(), QString::fromUtf8(kConfirmDeleteMessage),
                                         platform::MessageIcon::None, platform::MessageButtons::OkCancel);
-    if (answer == platform::MessageAnswer::Ok)
-        list->DeleteAllRows();
+    if (answer != platform::MessageAnswer::Ok)
+        return false;
+    list->DeleteAllRows();
+    return true;
 }
 
 }  // namespace korvex::app

@@ -5,6 +5,6 @@ namespace korvex::app {
 class ReportList;
 
 // Empties the list after the user confirms. Running workers are not stopped: they go on adding rows.
-void ClearListAfterConfirmation(ReportList* list);
+bool ClearListAfterConfirmation(ReportList* list);
 
 }  // namespace korvex::app

@@ -218,6 +218,13 @@ void MainWindow::PlaceListSides()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!textsSaved_ && state_.journal.HasUnexportedComments(commentList_->RowCount()) &&
+        platform::Dialogs().ShowMessage(this, QString::fromUtf8(kUnexportedCommentsQuestion),
+                                        platform::MessageIcon::Warning,
+                                        platform::MessageButtons::OkCancel) != platform::MessageAnswer::Ok) {
+        event->ignore();
+        return;
+    }
     if (!textsSaved_) {
         SaveEditTexts(this);
         textsSaved_ = true;

@@ -35,9 +35,9 @@ ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* par
         setColumnWidth(index++, column.width);
 }
 
-int ReportList::InsertRow()
+int ReportList::InsertRow(const std::vector<std::string>& cells)
 {
-    return model_->AppendRow();
+    return model_->AppendRow(cells);
 }
 
 void ReportList::AppendRows(const std::vector<std::vector<std::string>>& rows)
@@ -58,6 +58,11 @@ int ReportList::RowOfKey(std::uint64_t key) const
 void ReportList::SetCell(int row, int column, const QString& text)
 {
     model_->SetCell(row, column, text.toStdString());
+}
+
+void ReportList::SetCells(int row, const ReportModel::Cells& cells)
+{
+    model_->SetCells(row, cells);
 }
 
 QString ReportList::Cell(int row, int column) const
@@ -92,6 +97,7 @@ Qt::Alignment ReportList::HeaderAlignment(int column) const
 
 QRect ReportList::RowRect(int row) const
 {
+    model_->PublishPendingRows();
     return visualRect(model_->index(row, 0));
 }
 
@@ -103,6 +109,7 @@ int ReportList::CurrentRow() const
 
 void ReportList::SelectRow(int row)
 {
+    model_->PublishPendingRows();
     setCurrentIndex(model_->index(row, 0));
 }
 

@@ -26,8 +26,9 @@ class ReportList : public QTreeView {
 public:
     ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent = nullptr);
 
-    // Appends an empty row and returns its index.
-    int InsertRow();
+    // Appends a row of UTF-8 cells (missing cells are empty) and returns its index. It can be read
+    // at once; the view shows it within ReportModel::kPublishIntervalMs.
+    int InsertRow(const std::vector<std::string>& cells = {});
     // Appends rows of cells in one go (missing cells are empty).
     void AppendRows(const std::vector<std::vector<std::string>>& rows);
     // A key that names a row for as long as it exists, whatever is inserted or cleared meanwhile.
@@ -35,6 +36,8 @@ public:
     // The row a key names now; -1 once the row is gone.
     int RowOfKey(std::uint64_t key) const;
     void SetCell(int row, int column, const QString& text);
+    // Several UTF-8 cells of a row, repainted once.
+    void SetCells(int row, const ReportModel::Cells& cells);
     QString Cell(int row, int column) const;
     // The cell as UTF-8, without a QString in between.
     std::string CellText(int row, int column) const;
@@ -42,7 +45,8 @@ public:
     int ColumnCount() const;
     QString HeaderText(int column) const;
     Qt::Alignment HeaderAlignment(int column) const;
-    // Where a row is drawn in the viewport; empty for a row outside the list.
+    // Where a row is drawn in the viewport; empty for a row outside the list. Like SelectRow, it
+    // first hands the view the rows still waiting for it.
     QRect RowRect(int row) const;
     // The selected row, -1 when none.
     int CurrentRow() const;

@@ -7,6 +7,8 @@ namespace korvex::app {
 ReportModel::ReportModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns))
 {
+    publishTimer_.setSingleShot(true);
+    connect(&publishTimer_, &QTimer::timeout, this, &ReportModel::PublishPendingRows);
 }
 
 std::string ReportModel::Encode(const std::vector<std::string_view>& cells)
@@ -57,21 +59,18 @@ bool ReportModel::Valid(int row, int column) const
     return row >= 0 && row < RowCount() && column >= 0 && column < static_cast<int>(columns_.size());
 }
 
-int ReportModel::AppendRow()
+int ReportModel::AppendRow(const std::vector<std::string>& cells)
 {
-    const int row = RowCount();
-    beginInsertRows({}, row, row);
-    rows_.push_back({nextRowKey_++, Encode(std::vector<std::string_view>(columns_.size()))});
-    endInsertRows();
-    return row;
+    std::vector<std::string_view> row(columns_.size());
+    for (std::size_t column = 0; column < row.size() && column < cells.size(); ++column)
+        row[column] = cells[column];
+    rows_.push_back({nextRowKey_++, Encode(row)});
+    SchedulePublishing();
+    return RowCount() - 1;
 }
 
 void ReportModel::AppendRows(const std::vector<std::vector<std::string>>& rows)
 {
-    if (rows.empty())
-        return;
-    const int first = RowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     rows_.reserve(rows_.size() + rows.size());
     std::vector<std::string_view> cells(columns_.size());
     for (const std::vector<std::string>& row : rows) {
@@ -79,7 +78,28 @@ void ReportModel::AppendRows(const std::vector<std::vector<std::string>>& rows)
             cells[column] = column < row.size() ? std::string_view(row[column]) : std::string_view();
         rows_.push_back({nextRowKey_++, Encode(cells)});
     }
+    PublishPendingRows();
+}
+
+void ReportModel::SchedulePublishing()
+{
+    // Handed over with an append rather than by the timer where possible: the view then lays out
+    // and paints while the worker that appended goes on, instead of when it next waits for the window.
+    if (!sincePublished_.isValid() || sincePublished_.elapsed() >= kPublishIntervalMs)
+        PublishPendingRows();
+    else
+        publishTimer_.start(kPublishIntervalMs);
+}
+
+void ReportModel::PublishPendingRows()
+{
+    publishTimer_.stop();
+    if (published_ == RowCount())
+        return;
+    beginInsertRows({}, published_, RowCount() - 1);
+    published_ = RowCount();
     endInsertRows();
+    sincePublished_.start();
 }
 
 std::uint64_t ReportModel::RowKey(int row) const
@@ -98,14 +118,30 @@ int ReportModel::RowOfKey(std::uint64_t key) const
 
 void ReportModel::SetCell(int row, int column, std::string_view utf8)
 {
-    if (!Valid(row, column))
+    SetCells(row, {{column, std::string(utf8)}});
+}
+
+void ReportModel::SetCells(int row, const Cells& cells)
+{
+    if (row < 0 || row >= RowCount())
         return;
     Row& stored = rows_[static_cast<std::size_t>(row)];
-    std::vector<std::string_view> cells = Decode(stored);
-    cells[static_cast<std::size_t>(column)] = utf8;
-    stored.cells = Encode(cells);
-    const QModelIndex changed = index(row, column);
-    emit dataChanged(changed, changed, {Qt::DisplayRole});
+    std::vector<std::string_view> decoded = Decode(stored);
+    int first = columnCount();
+    int last = -1;
+    for (const auto& [column, text] : cells) {
+        if (!Valid(row, column))
+            continue;
+        decoded[static_cast<std::size_t>(column)] = text;
+        first = std::min(first, column);
+        last = std::max(last, column);
+    }
+    if (last < 0)
+        return;
+    stored.cells = Encode(decoded);
+    // A row the views do not know yet is drawn with its cells once it reaches them.
+    if (row < published_)
+        emit dataChanged(index(row, first), index(row, last), {Qt::DisplayRole});
 }
 
 std::string ReportModel::CellText(int row, int column) const
@@ -118,14 +154,17 @@ std::string ReportModel::CellText(int row, int column) const
 void ReportModel::RemoveAllRows()
 {
     beginResetModel();
+    publishTimer_.stop();
     rows_.clear();
     rows_.shrink_to_fit();
+    published_ = 0;
+    sincePublished_.invalidate();
     endResetModel();
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : RowCount();
+    return parent.isValid() ? 0 : published_;
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvex::app {
@@ -14,6 +17,12 @@ namespace korvex::app {
 // removed. A list holds a million rows, so a row is one block of UTF-8 (the cells' lengths, then
 // their bytes) instead of an object per cell; a cell becomes a QString only when it is shown or
 // read. Rows count from 0. Touch it on the window's thread only.
+//
+// A view re-lays out and repaints everything it shows for every insertion, and shaping the texts
+// (emoji above all) costs milliseconds, so rows appended one by one reach views at most every
+// kPublishIntervalMs: with the first append once that much time has passed since the last hand-over,
+// or when appends have paused that long. Everything but the views' side (rowCount, index, data)
+// sees a row from its append on.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -22,18 +31,28 @@ public:
         QString header;
         Qt::Alignment alignment;
     };
+    // Cells of one row by column, as UTF-8.
+    using Cells = std::vector<std::pair<int, std::string>>;
+
+    static constexpr int kPublishIntervalMs = 100;
 
     explicit ReportModel(std::vector<Column> columns, QObject* parent = nullptr);
 
-    // Appends an empty row and returns its index.
-    int AppendRow();
-    // Appends rows of cells at once (missing cells are empty): one notice to the view for all of them.
+    // Appends a row of cells (missing cells are empty) and returns its index.
+    int AppendRow(const std::vector<std::string>& cells = {});
+    // Appends rows of cells at once (missing cells are empty): one notice to the view for all of
+    // them, rows still waiting included.
     void AppendRows(const std::vector<std::vector<std::string>>& rows);
+    // Hands the rows that wait to the views now, for a caller that is about to use a view's side.
+    void PublishPendingRows();
     // A key that names a row for as long as it exists, whatever is appended or cleared meanwhile.
     std::uint64_t RowKey(int row) const;
     // The row a key names now; -1 once the row is gone.
     int RowOfKey(std::uint64_t key) const;
     void SetCell(int row, int column, std::string_view utf8);
+    // Several cells of a row at once: one notice to the view for the row. Cells outside the
+    // columns are left out.
+    void SetCells(int row, const Cells& cells);
     // The cell's UTF-8 text; empty for a cell outside the list.
     std::string CellText(int row, int column) const;
     int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -53,10 +72,14 @@ private:
     static std::string Encode(const std::vector<std::string_view>& cells);
     std::vector<std::string_view> Decode(const Row& row) const;
     bool Valid(int row, int column) const;
+    void SchedulePublishing();
 
     std::vector<Column> columns_;
     std::vector<Row> rows_;  // keys ascending: rows are only ever appended
     std::uint64_t nextRowKey_ = 1;
+    int published_ = 0;  // rows_[0, published_) are the rows the views were told of
+    QTimer publishTimer_;
+    QElapsedTimer sincePublished_;  // invalid until the first rows were handed over
 };
 
 }  // namespace korvex::app

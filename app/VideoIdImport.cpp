@@ -1,5 +1,6 @@
 #include "app/VideoIdImport.h"
 
+#include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
 #include "app/engine/UserTextFile.h"
@@ -12,8 +13,9 @@
 
 namespace korvex::app {
 
-void ImportVideoIds(ReportList* videoList)
+void ImportVideoIds(MainWindow& window)
 {
+    ReportList* videoList = window.VideoList();
     const QString path = platform::Dialogs().AskOpenFile(videoList->window(), QString::fromUtf8(kImportFileFilter));
     if (path.isEmpty())
         return;
@@ -26,7 +28,9 @@ void ImportVideoIds(ReportList* videoList)
         videoList->SetCell(row, 1, number);
         videoList->SetCell(row, 2, QString::fromStdString(line));
         videoList->SetCell(row, 3, QString::fromUtf8(kImportedStatus));
+        window.State().journal.AddVideoRow(videoList->RowKey(row), {line, number.toStdString(), kImportedStatus, {}});
     }
+    window.State().journal.Commit(&window);
 }
 
 }  // namespace korvex::app

@@ -2,10 +2,10 @@
 
 namespace korvex::app {
 
-class ReportList;
+class MainWindow;
 
 // Asks for a text file and appends one VideoList row per line: number, number again, the id as it
-// stands, "导入完成". A file that cannot be read counts as empty.
-void ImportVideoIds(ReportList* videoList);
+// stands, "导入完成", each written to the journal. A file that cannot be read counts as empty.
+void ImportVideoIds(MainWindow& window);
 
 }  // namespace korvex::app

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
+#include "app/engine/SearchJournal.h"
 #include "app/engine/SearchRunLog.h"
 #include "app/engine/TextToInteger.h"
 #include "app/engine/VideoSearch.h"
@@ -35,12 +36,10 @@ public:
     {
         platform::RunOnWindowThread([&] {
             ReportList* list = window_.VideoList();
-            const int row = list->InsertRow();
-            list->SetCell(row, 0, QString::number(list->RowCount()));
-            list->SetCell(row, 1, QString::fromStdString(video.description));
-            list->SetCell(row, 2, QString::fromStdString(video.id));
-            list->SetCell(row, 3, QString::fromUtf8(kSearchedStatus));
-            list->SetCell(row, 4, QString::fromStdString(video.time));
+            const int row = list->InsertRow(
+                {std::to_string(list->RowCount() + 1), video.description, video.id, kSearchedStatus, video.time});
+            window_.State().journal.AddVideoRow(list->RowKey(row),
+                                                {video.id, video.description, kSearchedStatus, video.time});
         });
     }
 
@@ -91,8 +90,10 @@ void ToggleVideoSearch(MainWindow& window)
     window.State().searchWorker = platform::StartWorker([&window, inputs = std::move(inputs)] {
         // The log before the window: an end line is written while a message waits for the user.
         engine::SearchRunLog log(inputs.mode);
+        engine::SearchJournal journal(window.State().journal.Get(), inputs.mode, inputs.pages,
+                                      JournalProblemTeller(window));
         VideoListFeed feed(window);
-        engine::SearchFanOut observers({&window.State().searchProgress, &log, &feed});
+        engine::SearchFanOut observers({&window.State().searchProgress, &log, &journal, &feed});
         engine::VideoSearch(inputs, platform::LoadAppConfig()).Run(observers);
     });
 }

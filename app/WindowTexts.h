@@ -32,9 +32,15 @@ inline constexpr const char* kCollectingStatus = "采集中...";
 inline constexpr const char* kQueuedStatus = "排队中...";
 inline constexpr const char* kCollectedStatus = "评论采集完成";
 inline constexpr const char* kCollectionFailedStatus = "评论采集失败";
+// A collection cut by a crash or a kill; a double-click carries it on where it was cut.
+inline constexpr const char* kCutCollectionStatus = "评论采集中断";
+
+// At start, when the journal holds the lists of a run that did not end cleanly.
+inline constexpr const char* kRestoreQuestion = "检测到上次未正常结束的采集，是否恢复？";
+inline constexpr const char* kUnexportedCommentsQuestion = "评论列表中还有未导出的评论，确定要关闭吗？";
 
 inline constexpr const char* kImportFileFilter = "文本文件（*.txt）|*.txt";
-inline constexpr const char* kExportFileFilter = "表格文件（*.xlsx）|*.xlsx";
+inline constexpr const char* kExportFileFilter = "表格文件（*.xlsx）|*.xlsx|CSV 文件（*.csv）|*.csv";
 
 inline constexpr const char* kCommunityPageAddress = "https://korvex.example/community";
 

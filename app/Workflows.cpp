@@ -18,9 +18,16 @@ void ConnectWorkflows(MainWindow& window)
     QObject::connect(w, &MainWindow::CollectCommentsRequested, w, [w](int row) { RequestCommentCollection(*w, row); });
     QObject::connect(w, &MainWindow::StopCommentsClicked, w, [w] { StopCommentCollection(*w); });
     QObject::connect(w, &MainWindow::StartSearchClicked, w, [w] { ToggleVideoSearch(*w); });
-    QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(w->VideoList()); });
-    QObject::connect(w, &MainWindow::ClearVideoListClicked, w, [w] { ClearListAfterConfirmation(w->VideoList()); });
-    QObject::connect(w, &MainWindow::ClearCommentListClicked, w, [w] { ClearListAfterConfirmation(w->CommentList()); });
+    QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(*w); });
+    // The journal keeps the rows; they are only no longer the lists' rows to restore.
+    QObject::connect(w, &MainWindow::ClearVideoListClicked, w, [w] {
+        if (ClearListAfterConfirmation(w->VideoList()))
+            w->State().journal.VideoListCleared();
+    });
+    QObject::connect(w, &MainWindow::ClearCommentListClicked, w, [w] {
+        if (ClearListAfterConfirmation(w->CommentList()))
+            w->State().journal.CommentListCleared();
+    });
     QObject::connect(w, &MainWindow::ExportClicked, w, [w] { ExportComments(*w); });
 }
 

@@ -1,10 +1,12 @@
 #include "app/ApplicationState.h"
 #include "app/BrowserSetup.h"
+#include "app/JournalRestore.h"
 #include "app/MainWindow.h"
 #include "app/WindowTheme.h"
 #include "app/Workflows.h"
 #include "app/batch/BatchMain.h"
 #include "app/batch/BatchOptions.h"
+#include "app/journal/Journal.h"
 #include "devtools/cdp/Automation.h"
 #include "platform/core/LogStartup.h"
 #include "platform/core/Worker.h"
@@ -31,15 +33,18 @@ int main(int argc, char* argv[])
     korvex::devtools::InitAutomation(automation);
 
     korvex::app::ApplicationState state;
+    state.journal.Open(korvex::journal::ProgramJournalFile());
     korvex::app::MainWindow window(state);
     korvex::app::FillEmptyBrowserPath(window);
     QObject::connect(&window, &korvex::app::MainWindow::Closing, [&closing] { closing.request_stop(); });
     korvex::app::ConnectWorkflows(window);
     korvex::app::ApplyWindowTheme(application);
     window.show();
+    korvex::app::OfferRestore(window);
 
     const int result = application.exec();
     // Workers end at their next wait; the browser the program started keeps running.
     korvex::platform::StopAllWorkers();
+    state.journal.CloseCleanly();
     return result;
 }

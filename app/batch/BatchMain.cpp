@@ -83,9 +83,13 @@ int Run(const BatchOptions& options)
     if (options.searches)
         Print(stdout, "搜到 " + std::to_string(outcome.videosFound) + " 个视频" +
                           (options.videoIdsOutput.empty() ? "" : "，ID 已写入 " + options.videoIdsOutput));
+    if (outcome.commentsRestored > 0)
+        Print(stdout, "恢复了上次中断前记下的 " + std::to_string(outcome.commentsRestored) + " 条评论");
     if (outcome.outputWritten)
         Print(stdout, "读到 " + std::to_string(outcome.commentsRead) + " 条评论，" +
                           std::to_string(outcome.rowsWritten) + " 条已写入 " + options.output);
+    for (const std::string& notice : outcome.notices)
+        Print(stderr, "korvex: 注意：" + notice);
     for (const std::string& failure : outcome.failures)
         Print(stderr, "korvex: " + failure);
     if (stoppedBy != 0)

@@ -46,6 +46,9 @@ struct Options {
     QCommandLineOption browser{QStringLiteral("browser"),
                                QStringLiteral("浏览器程序的路径；不给则像“获取”按钮那样查找。"),
                                QStringLiteral("路径")};
+    QCommandLineOption resume{QStringLiteral("resume"),
+                              QStringLiteral("继续上次未正常结束（崩溃、被杀、断电）的采集：它已记下的评论先写入 --out，"
+                                             "被中断的视频从中断的那一页接着采。不和 --ids、--keywords 一起用。")};
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
@@ -66,10 +69,11 @@ void Configure(QCommandLineParser& parser)
         "Ctrl+C 或 SIGTERM 让它停下，已采集的评论照样写入文件。\n"
         "退出码：0 完成；1 有失败（原因写在 stderr）；2 参数有误；128+信号编号 被信号停止。\n"
         "服务地址、令牌、调试端口等配置与窗口相同（data/setsoft.ini 与 KORVEX_* 环境变量）；"
-        "运行日志在程序目录下的 data/logs/。"));
+        "运行日志在程序目录下的 data/logs/。采集记录（每一行评论、每次运行和它的翻页位置）在 data/journal.db，"
+        "--resume 从中恢复。"));
     parser.addHelpOption();
     parser.addOptions({o.batch, o.ids, o.keywords, o.place, o.videoPages, o.commentPages, o.output, o.videoIdsOutput,
-                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser});
+                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser, o.resume});
 }
 
 // A file name as the file system spells it, whatever the locale made of the argument's bytes.
@@ -105,8 +109,11 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     const Options& o = Option();
     if (!parser.positionalArguments().isEmpty())
         return "多余的参数：" + parser.positionalArguments().join(QLatin1Char(' ')).toStdString();
-    if (parser.isSet(o.ids) == parser.isSet(o.keywords))
-        return "请给出 --ids 或 --keywords 之一";
+    options.resume = parser.isSet(o.resume);
+    if (options.resume && (parser.isSet(o.ids) || parser.isSet(o.keywords)))
+        return "--resume 不和 --ids、--keywords 一起用";
+    if (!options.resume && parser.isSet(o.ids) == parser.isSet(o.keywords))
+        return "请给出 --ids 或 --keywords 之一，或用 --resume 继续上次中断的采集";
     if (parser.isSet(o.place) && !parser.isSet(o.keywords))
         return "--place 只用于 --keywords";
     const std::optional<long long> videoPages = Pages(parser.value(o.videoPages));
@@ -132,6 +139,8 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
             return "--out 的文件须以 .xlsx 或 .csv 结尾：" + output.toStdString();
         options.output = Local(output);
     } else {
+        if (options.resume)
+            return "--resume 要采集评论，--comment-pages 不能是 0";
         if (!options.searches)
             return "--comment-pages 0 不采集评论，--ids 就没有事可做";
         if (parser.isSet(o.output))
@@ -152,6 +161,8 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     if (!options.exportKeywords.empty() && options.filterBy == FilterBy::None)
         return "--filter-keyword 要和 --filter-by text 或 --filter-by region 一起用";
 
+    if (options.resume)
+        return {};
     return options.searches ? ReadLines(parser, o.keywords, options.keywords)
                             : ReadLines(parser, o.ids, options.videoIds);
 }

@@ -20,6 +20,7 @@ struct BatchOptions {
     std::vector<std::string> videoIds;  // --ids: collect these videos' comments
     std::vector<std::string> keywords;  // --keywords: search these, then collect what is found
     bool searches = false;              // keywords were given (a file of none is a search of none)
+    bool resume = false;                // --resume: carry on the run that did not end cleanly
     engine::SearchMode mode = engine::SearchMode::Keyword;
     long long videoPages = 1;    // per keyword
     long long commentPages = 1;  // per video; 0 only searches

@@ -1,12 +1,16 @@
 #include "app/batch/BatchRun.h"
 
+#include "app/WindowTexts.h"
 #include "app/engine/BrowserRegions.h"
+#include "app/engine/CachedRegions.h"
+#include "app/engine/CollectionJournal.h"
 #include "app/engine/CollectionRunLog.h"
 #include "app/engine/CommentCollection.h"
+#include "app/engine/SearchJournal.h"
 #include "app/engine/SearchRunLog.h"
 #include "app/engine/VideoSearch.h"
-#include "app/workbook/CommentCsv.h"
-#include "app/workbook/CommentWorkbook.h"
+#include "app/journal/Journal.h"
+#include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/session/BrowserStartup.h"
@@ -17,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,22 +29,29 @@ namespace korvex::batch {
 
 namespace {
 
-std::unique_ptr<app::CommentRowWriter> WriterFor(const std::string& path)
-{
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".csv")
-        return std::make_unique<app::CommentCsv>();
-    return std::make_unique<app::CommentWorkbook>();
-}
+// A video's collection: from its first page, or carrying a cut run on.
+struct CollectionJob {
+    engine::CollectionInputs inputs;
+    std::optional<std::int64_t> resumedRun;
+};
 
-// Collects the ids of the videos a search finds.
+// Collects the ids of the videos a search finds, and writes them to the journal as the window's
+// list rows would be.
 class FoundVideos : public engine::SearchObserver {
 public:
-    void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override { ids.push_back(video.id); }
+    explicit FoundVideos(journal::Journal* journal) : journal_(journal) {}
+
+    void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
+    {
+        ids.push_back(video.id);
+        if (journal_)
+            journal_->AddVideo({video.id, video.description, app::kSearchedStatus, video.time});
+    }
 
     std::vector<std::string> ids;
+
+private:
+    journal::Journal* journal_;
 };
 
 // Writes every completed comment that passes the export filter into the output file, as the
@@ -56,17 +66,61 @@ public:
     void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
         ++outcome_.commentsRead;
-        const std::vector<std::string> row = {std::to_string(outcome_.commentsRead), comment.nickname, comment.uid,
+        Write(comment);
+    }
+
+    // A comment numbered after the ones before it, restored or read.
+    void Write(const engine::Comment& comment)
+    {
+        ++number_;
+        const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid,
                                               comment.region, comment.secUid, comment.text, comment.time};
         if (filter_.Passes(row) && writer_.AddRow(row))
             ++outcome_.rowsWritten;
     }
 
 private:
+    long long number_ = 0;
     app::CommentRowWriter& writer_;
     const app::ExportFilter& filter_;
     BatchOutcome& outcome_;
 };
+
+// A journal problem is told, but the run goes on without the journal. Called on the run's thread.
+engine::JournalProblemSink NoticeTeller(BatchOutcome& outcome)
+{
+    return [&outcome](const std::string& problem) { outcome.notices.push_back(problem); };
+}
+
+std::unique_ptr<journal::Journal> OpenJournal(BatchOutcome& outcome)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(journal::ProgramJournalFile().parent_path(), ignored);
+    journal::JournalOpening opening = journal::Journal::Open(journal::ProgramJournalFile(), engine::SystemEpochSeconds());
+    if (!opening.problem.empty())
+        outcome.notices.push_back(opening.problem);
+    return std::move(opening.journal);
+}
+
+// --resume: the comments the cut run recorded and the collections it left cut, taken into this run.
+bool Restore(journal::Journal* journal, std::vector<journal::CommentRecord>& comments,
+             std::vector<CollectionJob>& jobs, BatchOutcome& outcome)
+{
+    journal::RestorableSession restorable = journal ? journal->Restorable() : journal::RestorableSession{};
+    if (restorable.Empty() || !journal->AdoptRestorable()) {
+        outcome.failures.push_back(journal ? "没有可以恢复的采集：上次运行已正常结束"
+                                           : "采集记录不可用，无法恢复上次的采集");
+        return false;
+    }
+    for (const engine::CutCollection& cut : engine::CutCollections(restorable)) {
+        platform::LogInfo("batch", "carrying on the cut collection of video " + cut.videoId + " at page " +
+                                       std::to_string(cut.pagesDone + 1) + " of " + std::to_string(cut.pagesAsked));
+        jobs.push_back({engine::ResumeInputs(cut), cut.runId});
+    }
+    outcome.commentsRestored = static_cast<long long>(restorable.comments.size());
+    comments = std::move(restorable.comments);
+    return true;
+}
 
 std::string BrowserFailureText(const devtools::BrowserStartReport& report, const std::string& chromePath, int port)
 {
@@ -109,12 +163,13 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 
 // Searches, and returns the ids of the videos found; the run's outcome takes the failures.
 std::vector<std::string> Search(const BatchOptions& options, const platform::AppConfig& config,
-                                BatchProgress& progress, BatchOutcome& outcome)
+                                journal::Journal* journal, BatchProgress& progress, BatchOutcome& outcome)
 {
     progress.Searching();
     engine::SearchRunLog log(options.mode);
-    FoundVideos found;
-    engine::SearchFanOut observers({&progress.search, &log, &found});
+    engine::SearchJournal searchJournal(journal, options.mode, options.videoPages, NoticeTeller(outcome));
+    FoundVideos found(journal);
+    engine::SearchFanOut observers({&progress.search, &log, &searchJournal, &found});
     const engine::SearchEnd end =
         engine::VideoSearch({options.keywords, options.mode, options.videoPages}, config).Run(observers);
     outcome.videosFound = static_cast<long long>(found.ids.size());
@@ -130,12 +185,14 @@ std::vector<std::string> Search(const BatchOptions& options, const platform::App
     return found.ids;
 }
 
-void Collect(const BatchOptions& options, const std::vector<std::string>& videoIds, const platform::AppConfig& config,
-             devtools::PageSession& browser, app::CommentRowWriter& writer, BatchProgress& progress,
-             BatchOutcome& outcome)
+void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs,
+             const std::vector<journal::CommentRecord>& restored, const platform::AppConfig& config,
+             journal::Journal* journal, devtools::PageSession& browser, app::CommentRowWriter& writer,
+             BatchProgress& progress, BatchOutcome& outcome)
 {
     std::atomic<bool> browserGone{false};
-    engine::BrowserRegions regions(browser, config.profilePageAddress, browserGone);
+    engine::BrowserRegions browserRegions(browser, config.profilePageAddress, config.regionSelector, browserGone);
+    engine::CachedRegions regions(browserRegions, journal, engine::RegionCacheSeconds(config));
     const app::ExportFilter filter(
         [&] {
             std::string text;
@@ -145,14 +202,19 @@ void Collect(const BatchOptions& options, const std::vector<std::string>& videoI
         }(),
         options.filterBy == FilterBy::Text, options.filterBy == FilterBy::Region);
     CommentRows rows(writer, filter, outcome);
-    const auto count = static_cast<long long>(videoIds.size());
+    for (const journal::CommentRecord& comment : restored)
+        rows.Write({comment.nickname, comment.uid, comment.region, comment.secUid, comment.text, comment.time,
+                    comment.cid, comment.createTime});
+    const auto count = static_cast<long long>(jobs.size());
     for (long long i = 0; i < count && !platform::StopRequested(); ++i) {
-        const std::string& videoId = videoIds[static_cast<std::size_t>(i)];
+        const CollectionJob& job = jobs[static_cast<std::size_t>(i)];
+        const std::string& videoId = job.inputs.videoId;
         progress.Collecting(i + 1, count);
         engine::CollectionRunLog log;
-        engine::CollectionFanOut observers({&progress.collection, &log, &rows});
-        const engine::CollectionEnd end =
-            engine::CommentCollection({videoId, options.commentPages}, config, regions).Run(observers);
+        engine::CollectionJournal collectionJournal(journal, videoId, job.inputs.pages, job.resumedRun,
+                                                    NoticeTeller(outcome));
+        engine::CollectionFanOut observers({&progress.collection, &log, &collectionJournal, &rows});
+        const engine::CollectionEnd end = engine::CommentCollection(job.inputs, config, regions).Run(observers);
         if (end.reason == engine::CollectionEndReason::Failed)
             outcome.failures.push_back(engine::CollectionFailureText(videoId, end));
         outcome.stopped = outcome.stopped || end.reason == engine::CollectionEndReason::Stopped;
@@ -172,11 +234,20 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
     // The output is opened first: a folder that cannot be written is told before hours of work.
     std::unique_ptr<app::CommentRowWriter> writer;
     if (collects) {
-        writer = WriterFor(options.output);
+        writer = app::WriterForPath(options.output);
         if (!writer->Open(options.output)) {
             outcome.failures.push_back("无法写入输出文件：" + options.output);
             return outcome;
         }
+    }
+
+    // A run that stops before its work leaves its session open: what it restored is offered again.
+    const std::unique_ptr<journal::Journal> journal = OpenJournal(outcome);
+    std::vector<journal::CommentRecord> restored;
+    std::vector<CollectionJob> jobs;
+    if (options.resume && !Restore(journal.get(), restored, jobs, outcome)) {
+        writer->Discard();
+        return outcome;
     }
 
     devtools::PageSession browser;
@@ -196,11 +267,18 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
         }
     }
 
-    std::vector<std::string> videoIds = options.videoIds;
-    if (options.searches)
-        videoIds = Search(options, config, progress, outcome);
+    const std::vector<std::string> videoIds =
+        options.searches ? Search(options, config, journal.get(), progress, outcome) : options.videoIds;
+    for (std::size_t i = 0; i < videoIds.size(); ++i) {
+        // As the window's import makes its rows, so that the window can restore a cut run of a batch.
+        if (journal && !options.searches)
+            journal->AddVideo({videoIds[i], std::to_string(i + 1), app::kImportedStatus, {}});
+        jobs.push_back({engine::CollectionInputs(videoIds[i], options.commentPages), std::nullopt});
+    }
     if (collects && !outcome.stopped)
-        Collect(options, videoIds, config, browser, *writer, progress, outcome);
+        Collect(options, jobs, restored, config, journal.get(), browser, *writer, progress, outcome);
+    if (journal && !journal->CloseCleanly())
+        outcome.notices.push_back(journal->TakeProblem());
 
     if (writer) {
         outcome.outputWritten = writer->Close();

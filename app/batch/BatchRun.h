@@ -11,6 +11,8 @@ namespace korvex::batch {
 // How a batch run went, for its summary and its exit status.
 struct BatchOutcome {
     std::vector<std::string> failures;  // for the user, one each; none when everything asked for was done
+    std::vector<std::string> notices;   // for the user, what did not keep the run from its work: the journal
+    long long commentsRestored = 0;     // --resume: comments the cut run had recorded
     bool stopped = false;               // the run's worker was told to stop
     long long videosFound = 0;
     long long commentsRead = 0;
@@ -23,7 +25,9 @@ struct BatchOutcome {
 // collects every video's comments one after another with the program's own pacing, each comment
 // that passes the export filter going into the output file as it is completed. Failed pages,
 // failed collections and a lost browser do not end the run; they are reported at its end. A stop
-// ends it at its next wait, and what was collected is still written.
+// ends it at its next wait, and what was collected is still written. Every row and run goes into the
+// program's journal, as the window's do; with --resume the run cut before is restored from it and
+// carried on.
 BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress);
 
 }  // namespace korvex::batch

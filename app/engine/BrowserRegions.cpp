@@ -14,10 +14,31 @@ namespace {
 
 constexpr int kProfilePageTimeoutMs = 60'000;
 
+// The HTTP status the page's document came with; 200 when the browser does not say (it reports 0
+// for its own error pages).
+constexpr const char* kDocumentStatusScript =
+    "(() => { const entry = performance.getEntriesByType('navigation')[0];"
+    " return entry && typeof entry.responseStatus === 'number' ? entry.responseStatus : 200; })()";
+
+// Whether a loaded page without a region element is the commenter's profile showing none, rather
+// than an error or refusal page or a selector the page cannot run.
+bool ShowsNoRegion(devtools::DevToolsPage& page, const std::string& selector)
+{
+    devtools::EvaluationResult status;
+    if (!page.Evaluate(kDocumentStatusScript, {}, &status) || status.exceptionThrown || status.type != "number" ||
+        status.intValue < 200 || status.intValue > 299)
+        return false;
+    return devtools::CountElements(page, selector) == 0;
+}
+
 }  // namespace
 
-BrowserRegions::BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress, std::atomic<bool>& gone)
-    : browser_(browser), profilePageAddress_(std::move(profilePageAddress)), gone_(gone)
+BrowserRegions::BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress,
+                               std::string regionSelector, std::atomic<bool>& gone)
+    : browser_(browser),
+      profilePageAddress_(std::move(profilePageAddress)),
+      regionSelector_(std::move(regionSelector)),
+      gone_(gone)
 {
 }
 
@@ -40,12 +61,16 @@ RegionAnswer BrowserRegions::LookUp(const std::string& secUid)
         return true;
     };
     // Without a browser the page wait would spend its tries on target lists that never come.
-    if (!lease->Page().Navigate(ProfilePageUrl(profilePageAddress_, secUid)) && lost())
+    const bool navigated = lease->Page().Navigate(ProfilePageUrl(profilePageAddress_, secUid));
+    if (!navigated && lost())
         return answer;
     const bool loaded = devtools::WaitForPage(*lease, kProfilePageTimeoutMs);
     if (platform::StopRequested() || (!loaded && lost()))
         return answer;
-    answer.region = devtools::GetElementHtml(lease->Page(), kRegionSelector, 0);
+    answer.region = devtools::GetElementHtml(lease->Page(), regionSelector_, 0);
+    // A failed navigation can leave the previous commenter's page in place.
+    answer.pageRead = navigated && loaded && !platform::StopRequested() &&
+                      (!answer.region.empty() || ShowsNoRegion(lease->Page(), regionSelector_));
     return answer;
 }
 

@@ -11,26 +11,29 @@ class PageSession;
 
 namespace korvex::engine {
 
-inline constexpr const char* kRegionSelector =
-    "#douyin-right-container > div._bEYe5zo > div > div > div.x2yFtBWw.Ll07vpAQ > div.p6_XFKN2 > p.wTV10cVL > "
-    "span.a83NyFJ4";
-
 // Regions read off commenters' profile pages in the program's browser, one page at a time under the
 // session's lease. The browser outlives every collection, and so does what is known of its loss:
 // `gone` is shared with whoever initialises the browser, which clears it. The first lookup that
-// finds the browser gone says so and logs it; from then on lookups are skipped at once.
+// finds the browser gone says so and logs it; from then on lookups are skipped at once. The region
+// is the content of the first element `regionSelector` (CSS) matches: the site renames its classes,
+// so the selector is the configuration's.
 class BrowserRegions : public RegionSource {
 public:
-    BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress, std::atomic<bool>& gone);
+    BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress, std::string regionSelector,
+                   std::atomic<bool>& gone);
 
     // A navigation or page wait that fails is followed by one question to the browser, so that a
     // browser that died or was closed is told apart from a page that merely had no region or loaded
-    // slowly. A page that does not load within 60 s gives no region.
+    // slowly. A page that does not load within 60 s gives no region. A page that was navigated to and
+    // loaded counts as read (pageRead) when it has the region element, and without one only when its
+    // document came with a 2xx status (an error or refusal page has no region element either) and
+    // the selector could be run on it.
     RegionAnswer LookUp(const std::string& secUid) override;
 
 private:
     devtools::PageSession& browser_;
     std::string profilePageAddress_;
+    std::string regionSelector_;
     std::atomic<bool>& gone_;
 };
 

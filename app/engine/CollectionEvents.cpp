@@ -1,5 +1,7 @@
 #include "app/engine/CollectionEvents.h"
 
+#include "app/journal/CommentKey.h"
+
 #include <utility>
 
 namespace korvex::engine {
@@ -7,6 +9,16 @@ namespace korvex::engine {
 std::string CollectionFailureText(const std::string& videoId, const CollectionEnd& end)
 {
     return "视频 " + videoId + " 第 " + std::to_string(end.failedPage) + " 页：" + end.cause;
+}
+
+std::string CommentIdentity(const Comment& comment)
+{
+    journal::CommentRecord record;
+    record.cid = comment.cid;
+    record.uid = comment.uid;
+    record.text = comment.text;
+    record.createTime = comment.createTime;
+    return journal::CommentKey(record);
 }
 
 CollectionFanOut::CollectionFanOut(std::vector<CollectionObserver*> observers) : observers_(std::move(observers)) {}
@@ -39,6 +51,12 @@ void CollectionFanOut::CommentCompleted(const Comment& comment, const Collection
 {
     for (CollectionObserver* observer : observers_)
         observer->CommentCompleted(comment, figures);
+}
+
+void CollectionFanOut::PageDone(const std::string& nextCursor, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->PageDone(nextCursor, figures);
 }
 
 void CollectionFanOut::BrowserLost(const CollectionFigures& figures)

@@ -13,7 +13,13 @@ struct Comment {
     std::string secUid;
     std::string text;
     std::string time;  // "yyyy-MM-dd hh:mm:ss"; empty when the answer had no creation time
+    // What names the comment at the service, for telling a comment collected again apart.
+    std::string cid;              // the service's comment id; empty when the answer had none
+    long long createTime = 0;     // seconds since the epoch; 0 when the answer had no creation time
 };
+
+// What makes a comment of one video the same comment when it is read again.
+std::string CommentIdentity(const Comment& comment);
 
 // Where the collection stands, handed with every event, for progress displays.
 struct CollectionFigures {
@@ -43,7 +49,8 @@ std::string CollectionFailureText(const std::string& videoId, const CollectionEn
 
 // What the collection reports, in the order it happens: CollectionStarted; per page PageLoaded and,
 // per comment, CommentRead (everything but the region, before the lookup) then CommentCompleted
-// (with the region), or PageLost, which ends the collection; BrowserLost once, right after the
+// (with the region), then PageDone with the cursor of the next page; or PageLost, which ends the
+// collection; BrowserLost once, right after the
 // lookup that found the browser gone; CollectionEnded last, exactly once. A comment that was read
 // is always completed, also when the collection is stopped during its lookup (its region then
 // stays empty). Every call is made on the collection's thread, and the collection goes on only
@@ -56,6 +63,7 @@ public:
     virtual void PageLost(const std::string& /*reason*/, const CollectionFigures& /*figures*/) {}
     virtual void CommentRead(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
     virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
+    virtual void PageDone(const std::string& /*nextCursor*/, const CollectionFigures& /*figures*/) {}
     virtual void BrowserLost(const CollectionFigures& /*figures*/) {}
     virtual void CollectionEnded(const CollectionEnd& /*end*/, const CollectionFigures& /*figures*/) {}
 };
@@ -71,6 +79,7 @@ public:
     void PageLost(const std::string& reason, const CollectionFigures& figures) override;
     void CommentRead(const Comment& comment, const CollectionFigures& figures) override;
     void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;
+    void PageDone(const std::string& nextCursor, const CollectionFigures& figures) override;
     void BrowserLost(const CollectionFigures& figures) override;
     void CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures) override;
 

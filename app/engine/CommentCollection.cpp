@@ -22,6 +22,19 @@ Comment ReadComment(json::ScriptJson& page, int index)
     comment.nickname = page.GetText(item + ".user.nickname");
     comment.uid = page.GetText(item + ".user.uid");
     comment.text = page.GetText(item + ".text");
+    // Ids are texts at the service; a number is taken digit for digit as the answer wrote it.
+    const std::string cid = item + ".cid";
+    const int cidKind = page.TypeOf(cid);
+    if (cidKind == json::ScriptJson::kKindString)
+        comment.cid = page.GetText(cid);
+    else if (cidKind == json::ScriptJson::kKindNumber)
+        comment.cid = page.GetObject(cid).ToJson();
+    const std::string createTime = item + "['create_time']";
+    if (page.TypeOf(createTime) == json::ScriptJson::kKindNumber) {
+        const double seconds = page.GetNumber(createTime);
+        if (seconds >= 0 && seconds < 1e15)
+            comment.createTime = static_cast<long long>(seconds);
+    }
     return comment;
 }
 
@@ -46,8 +59,8 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
     };
 
     observer.CollectionStarted(inputs_.videoId, figures);
-    std::string cursor = "0";
-    for (long long pageNumber = 1; pageNumber <= inputs_.pages; ++pageNumber) {
+    std::string cursor = inputs_.firstCursor;
+    for (long long pageNumber = std::max(1LL, inputs_.firstPage); pageNumber <= inputs_.pages; ++pageNumber) {
         figures.page = pageNumber;
         figures.commentsOnPage = 0;
         figures.commentOnPage = 0;
@@ -69,6 +82,8 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
         for (int i = 0; i < count; ++i) {
             Comment comment = ReadComment(page, i);
             figures.commentOnPage = i + 1;
+            if (inputs_.knownComments.contains(CommentIdentity(comment)))
+                continue;
             ++figures.comments;
             observer.CommentRead(comment, figures);
             if (!platform::StopRequested()) {
@@ -87,6 +102,7 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             if (platform::StopRequested())
                 return finish(CollectionEndReason::Stopped);
         }
+        observer.PageDone(cursor, figures);
     }
     return finish(CollectionEndReason::Finished);
 }

@@ -7,16 +7,26 @@
 #include "platform/core/AppConfig.h"
 
 #include <string>
+#include <utility>
+#include <unordered_set>
 
 namespace korvex::engine {
 
 struct CollectionInputs {
+    CollectionInputs(std::string video, long long pagesAsked) : videoId(std::move(video)), pages(pagesAsked) {}
+
     std::string videoId;
     long long pages = 1;  // none below 1
+    // Where a cut collection carries on: the first page not yet done and that page's cursor.
+    long long firstPage = 1;
+    std::string firstCursor = "0";
+    // CommentIdentity of the comments already held. The page a collection was cut in is read again,
+    // and what it had already given is skipped: no events, no lookup, no pause.
+    std::unordered_set<std::string> knownComments;
 };
 
 // The comment collection of one video without a window: every page asked for, in order, each with
-// the cursor of the answer before it ("0" first); every comment's region from `regions`, and
+// the cursor of the answer before it ("0" first, or the cursor a cut collection saved); every comment's region from `regions`, and
 // `pacing.afterComment` after every comment. A page that fails its tries ends the collection as
 // failed; an answer without comments is no failure.
 class CommentCollection {

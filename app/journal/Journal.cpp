@@ -3,6 +3,7 @@
 #include "app/journal/CommentKey.h"
 #include "app/journal/JournalSchema.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunDirectory.h"
 
 #include <utility>
 
@@ -30,6 +31,11 @@ std::string OpenProblem(const std::filesystem::path& file, const SqliteError& er
 }
 
 }  // namespace
+
+std::filesystem::path ProgramJournalFile()
+{
+    return platform::RunDirectory() / "data" / "journal.db";
+}
 
 JournalOpening Journal::Open(const std::filesystem::path& file, std::int64_t now)
 {

@@ -16,6 +16,9 @@ namespace korvex::journal {
 
 class Journal;
 
+// The program's journal: data/journal.db under the run directory, for the window and batch runs alike.
+std::filesystem::path ProgramJournalFile();
+
 struct JournalOpening {
     std::unique_ptr<Journal> journal;  // empty when the file cannot be used
     std::string problem;               // why not, for the user; empty when it opened

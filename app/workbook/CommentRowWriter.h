@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ public:
     virtual void Discard() = 0;
     virtual int RowsWritten() const = 0;
 };
+
+// The writer for a file at `path`: CSV when its name ends in ".csv" (in any case), a workbook
+// otherwise.
+std::unique_ptr<CommentRowWriter> WriterForPath(const std::string& path);
 
 }  // namespace korvex::app

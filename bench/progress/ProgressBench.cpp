@@ -2,20 +2,21 @@
 // comments (ten videos, one page of 20 each) through the engine against the project's sample data
 // service, the regions from a stand-in so that no browser time is in the figures.
 //
-// Without pauses, every step waits for the one before, painting included:
+// Without pauses, every step waits for the one before, a paint in progress included:
 //   bare        the engine feeding an observer that does nothing
 //   progress    the tracker the status line reads
 //   log         the tracker and the run log
 //   hidden      the program's own observers: tracker, run log and the main window's CommentList rows,
 //               the window hidden, so nothing is painted: the hand-over to the window's thread
-//   window      the same with the window shown offscreen, its status line refreshing: every row
-//               update is painted before the next is applied
+//   window      the same with the window shown offscreen, its status line refreshing: the list's
+//               view lays out and paints the rows it is handed, at most ten times a second
 // With a short wait in every lookup and after every comment (a page load takes hundreds of
 // milliseconds, and the program pauses 1000 ms), as a collection runs:
 //   bare paced, window paced   the window paints while the collection waits
 // Every variant logs the requests into a run log, as the program does. Each runs `rounds` times
 // after one round that warms up; the median round is reported, and for the window variants the
-// CPU time the window's thread spent.
+// CPU time the window's thread spent, the last rows' hand-over to the list's view and their paint
+// included, and how often the comment list was painted.
 //
 //   bench_progress [rounds] [wait ms]      (defaults 5 and 30)
 
@@ -35,6 +36,7 @@
 #include "tools/sampleservice/SampleDataService.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QTemporaryDir>
 
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -91,7 +94,27 @@ struct Variant {
     bool paced;
     std::vector<double> rounds;
     std::vector<double> windowCpu;
+    std::vector<double> listPaints;
 };
+
+// Counts the paints of a widget: every relayout of the comment list repaints all the rows it shows.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+
+    int paints = 0;
+};
+
+// Window's thread: the view knows every row of the comment list.
+bool AllRowsPublished(korvex::app::MainWindow& window)
+{
+    const korvex::app::ReportList* comments = window.CommentList();
+    return comments->model()->rowCount() == comments->RowCount();
+}
 
 double Median(const std::vector<double>& samples)
 {
@@ -129,12 +152,14 @@ int main(int argc, char** argv)
 
     korvex::app::ApplicationState state;
     korvex::app::MainWindow window(state);
+    PaintCounter listPaints;
+    window.CommentList()->viewport()->installEventFilter(&listPaints);
     std::vector<korvex::app::CollectionTarget> targets;
     for (int i = 0; i < kVideos; ++i) {
         korvex::app::ReportList* videos = window.VideoList();
         const int row = videos->InsertRow();
         videos->SetCell(row, 2, QString::fromStdString(VideoId(i)));
-        targets.push_back({videos->RowKey(row), VideoId(i)});
+        targets.push_back({videos->RowKey(row), VideoId(i), std::nullopt});
     }
 
     const korvex::platform::AppConfig config = korvex::platform::LoadAppConfig();
@@ -161,13 +186,13 @@ int main(int argc, char** argv)
     };
 
     std::vector<Variant> variants = {
-        {"bare engine", Feed::Nothing, false, false, {}, {}},
-        {"+ progress tracker", Feed::Tracker, false, false, {}, {}},
-        {"+ tracker and run log", Feed::TrackerAndLog, false, false, {}, {}},
-        {"+ window rows, window hidden", Feed::Window, false, false, {}, {}},
-        {"+ window rows and status line, shown", Feed::Window, true, false, {}, {}},
-        {"bare engine, paced", Feed::Nothing, false, true, {}, {}},
-        {"window shown, paced", Feed::Window, true, true, {}, {}},
+        {"bare engine", Feed::Nothing, false, false, {}, {}, {}},
+        {"+ progress tracker", Feed::Tracker, false, false, {}, {}, {}},
+        {"+ tracker and run log", Feed::TrackerAndLog, false, false, {}, {}, {}},
+        {"+ window rows, window hidden", Feed::Window, false, false, {}, {}, {}},
+        {"+ window rows and status line, shown", Feed::Window, true, false, {}, {}, {}},
+        {"bare engine, paced", Feed::Nothing, false, true, {}, {}, {}},
+        {"window shown, paced", Feed::Window, true, true, {}, {}, {}},
     };
 
     int wrongRows = 0;
@@ -182,18 +207,30 @@ int main(int argc, char** argv)
                 korvex::platform::RunOnWindowThread([&] {
                     window.setVisible(variant.windowShown);
                     cpuBefore = ThreadCpuMs();
+                    listPaints.paints = 0;
                 });
                 const auto start = Clock::now();
                 for (int i = 0; i < kVideos; ++i)
                     collect(variant, i);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                // The list hands its last rows to the view a little later; untimed, but its CPU counts.
+                bool published = false;
+                while (korvex::platform::RunOnWindowThread([&] { published = AllRowsPublished(window); }) &&
+                       !published)
+                    std::this_thread::sleep_for(milliseconds(5));
+                // Time for the view's delayed layout and paint of those rows, which the CPU time includes.
+                std::this_thread::sleep_for(milliseconds(50));
                 double cpu = 0;
-                // After the last paint: the window's thread answers once it has done what was posted.
-                korvex::platform::RunOnWindowThread([&] { cpu = ThreadCpuMs() - cpuBefore; });
+                int paints = 0;
+                korvex::platform::RunOnWindowThread([&] {
+                    cpu = ThreadCpuMs() - cpuBefore;
+                    paints = listPaints.paints;
+                });
                 windowRounds += variant.feed == Feed::Window ? 1 : 0;
                 if (round > 0) {  // the first round warms connections and caches up
                     variant.rounds.push_back(ms);
                     variant.windowCpu.push_back(cpu);
+                    variant.listPaints.push_back(paints);
                 }
             }
             korvex::platform::RunOnWindowThread([&] {
@@ -202,6 +239,7 @@ int main(int argc, char** argv)
                     if (comments->CellText(r, 3) != korvex::sampleservice::RegionFor(comments->CellText(r, 4)))
                         ++wrongRows;
                 wrongRows += comments->RowCount() == windowRounds * kComments ? 0 : 1;
+                wrongRows += AllRowsPublished(window) ? 0 : 1;
                 comments->DeleteAllRows();
             });
         }
@@ -218,7 +256,8 @@ int main(int argc, char** argv)
         perComment.push_back(median / kComments);
         std::printf("  %-40s %8.1f ms per round = %6.3f ms per comment", variant.name, median, median / kComments);
         if (variant.feed == Feed::Window)
-            std::printf(" (window's thread busy %.3f ms per comment)", Median(variant.windowCpu) / kComments);
+            std::printf(" (window's thread busy %.3f ms per comment, %.2f paints of the comment list)",
+                        Median(variant.windowCpu) / kComments, Median(variant.listPaints) / kComments);
         std::printf("\n");
     }
     std::printf("added per comment, without pauses: progress %.4f ms, run log %.4f ms, handing the rows to the "

@@ -1,6 +1,7 @@
 #include "platform/core/AppConfig.h"
 
 #include "platform/core/IniFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/SettingsFile.h"
 
 #include <charconv>
@@ -34,6 +35,22 @@ int PortOf(const std::string& text)
     return port;
 }
 
+// Whole hours in decimal; the default for an empty text, and with a warning for anything else: a
+// typo would otherwise quietly keep regions for a day that the user wanted read afresh.
+int CacheHoursOf(const std::string& text)
+{
+    if (text.empty())
+        return kDefaultRegionCacheHours;
+    int hours = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hours);
+    if (error == std::errc() && end == text.data() + text.size() && hours >= 0 && hours <= kMaxRegionCacheHours)
+        return hours;
+    LogWarning("config", "RegionCacheHours \"" + text + "\" is no whole number of hours from 0 to " +
+                             std::to_string(kMaxRegionCacheHours) + "; " +
+                             std::to_string(kDefaultRegionCacheHours) + " is used");
+    return kDefaultRegionCacheHours;
+}
+
 }  // namespace
 
 AppConfig LoadAppConfig()
@@ -48,6 +65,11 @@ AppConfig LoadAppConfig()
     config.logLevel = Pick(ini, "LogLevel", "KORVEX_LOG_LEVEL", kDefaultLogLevel);
     config.protocolTraceFile = Pick(ini, "ProtocolTraceFile", "KORVEX_PROTOCOL_TRACE", "");
     config.devToolsPort = PortOf(Pick(ini, "DevToolsPort", "KORVEX_DEVTOOLS_PORT", ""));
+    // An empty selector matches nothing on any page; it can only mean "not set".
+    config.regionSelector = Pick(ini, "RegionSelector", "KORVEX_REGION_SELECTOR", "");
+    if (config.regionSelector.empty())
+        config.regionSelector = kDefaultRegionSelector;
+    config.regionCacheHours = CacheHoursOf(Pick(ini, "RegionCacheHours", "KORVEX_REGION_CACHE_HOURS", ""));
     return config;
 }
 

@@ -16,12 +16,25 @@ namespace korvex::platform {
 //   LogLevel                 KORVEX_LOG_LEVEL            warning (debug, info, warning or error)
 //   ProtocolTraceFile        KORVEX_PROTOCOL_TRACE       (none: no trace)
 //   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (a value that is no port 1-65535 too)
+//   RegionSelector           KORVEX_REGION_SELECTOR      kDefaultRegionSelector below (an empty value too)
+//   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (an empty value too, and with a warning a value
+//                                                        that is no whole number 0-8760; 0 switches the
+//                                                        region cache off)
 //
 // A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
 // that every DevTools frame sent and received is appended to (a relative path is taken from the run
-// directory). The token is a secret: nothing prints, logs or shows it.
+// directory). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
+// selector of the region element on a profile page: the site renames its classes now and then, and
+// a new selector must not need a new build. RegionCacheHours is how long a region read off a profile
+// page is taken from the journal instead of the page.
 // The port the browser's DevTools listen on, when the settings name none.
 inline constexpr int kDefaultDevToolsPort = 9333;
+
+inline constexpr const char* kDefaultRegionSelector =
+    "#douyin-right-container > div._bEYe5zo > div > div > div.x2yFtBWw.Ll07vpAQ > div.p6_XFKN2 > p.wTV10cVL > "
+    "span.a83NyFJ4";
+inline constexpr int kDefaultRegionCacheHours = 24;
+inline constexpr int kMaxRegionCacheHours = 24 * 365;
 
 struct AppConfig {
     std::string serviceBaseAddress;
@@ -31,6 +44,8 @@ struct AppConfig {
     std::string logLevel;
     std::string protocolTraceFile;
     int devToolsPort = kDefaultDevToolsPort;
+    std::string regionSelector = kDefaultRegionSelector;
+    int regionCacheHours = kDefaultRegionCacheHours;  // 0: no region cache
 };
 
 inline constexpr const char* kConfigSection = "配置";

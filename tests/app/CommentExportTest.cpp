@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using korvex::app::testing::ReadCsv;
 using korvex::app::testing::ReadWorkbook;
 using korvex::app::testing::Values;
 using korvex::test::Utf8;
@@ -44,16 +45,22 @@ protected:
             list->SetCell(row, column, Utf8(cells[column - 1]));
     }
 
-    // Exports with the given filter settings and returns the sheet's values.
-    Rows Export(const char* keywords, bool byText, bool byRegion)
+    // Exports with the given filter settings into `name` in the run directory, as the button does.
+    void ExportTo(const char* name, const char* keywords, bool byText, bool byRegion)
     {
         Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8(keywords));
         Find<QCheckBox>("选择框1")->setChecked(byText);
         Find<QCheckBox>("选择框2")->setChecked(byRegion);
-        dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
+        dialogs.fileToSave = runDirectory.filePath(Utf8(name));
         QFile::remove(dialogs.fileToSave);
         dialogs.messages.clear();
         QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    }
+
+    // Exports with the given filter settings and returns the sheet's values.
+    Rows Export(const char* keywords, bool byText, bool byRegion)
+    {
+        ExportTo("comments.xlsx", keywords, byText, byRegion);
         const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
         return sheets.empty() ? Rows{} : Values(sheets.front());
     }
@@ -84,7 +91,7 @@ TEST_F(CommentExportTest, WholeListWithHeaderRunningCountAndTextCells)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!"));
     EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Information);
-    EXPECT_EQ(dialogs.fileFilters.back(), Utf8("表格文件（*.xlsx）|*.xlsx"));
+    EXPECT_EQ(dialogs.fileFilters.back(), Utf8("表格文件（*.xlsx）|*.xlsx|CSV 文件（*.csv）|*.csv"));
     EXPECT_EQ(window->findChild<korvex::app::ExportProgressWindow*>(), nullptr);
 }
 
@@ -110,6 +117,25 @@ TEST_F(CommentExportTest, FilterTestsTheTextOrTheRegionAsTheBoxesSay)
         ASSERT_FALSE(rows.empty()) << c.keywords;
         EXPECT_EQ(rows[0], kHeader);
         EXPECT_EQ(Numbers(rows), c.numbered) << c.keywords << " " << c.byText << c.byRegion;
+    }
+}
+
+// The dialog offers CSV beside the workbook: a name ending in ".csv", in any case, gets a CSV file
+// with the workbook's header, columns and filter.
+TEST_F(CommentExportTest, ACsvNameGetsACsvFileWithTheSameRows)
+{
+    for (const char* name : {"comments.csv", "评论.CSV"}) {
+        ExportTo(name, "推荐", true, false);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << name;
+        EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!")) << name;
+        const auto read = ReadCsv(dialogs.fileToSave.toStdString());
+        ASSERT_TRUE(read.has_value()) << name;
+        EXPECT_TRUE(read->byteOrderMark) << name;
+        EXPECT_EQ(read->rows, (Rows{kHeader,
+                                    {"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40"},
+                                    {"2", "丙", "123456789012345678901", "", "000123456789012345678", "推荐这家",
+                                     "2020-09-13 12:28:40"}}))
+            << name;
     }
 }
 

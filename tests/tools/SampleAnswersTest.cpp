@@ -155,6 +155,45 @@ TEST_F(SampleAnswers, CommentsCarryHardTextsAndSomeMissingFields)
     EXPECT_EQ(walk.sizes, (std::vector<std::size_t>{6, 6, 6, 6, 0}));
 }
 
+// Comment ids let a comment collected again be told apart without hashing; a commenter met twice
+// lets region lookups be shared.
+TEST_F(SampleAnswers, CommentsWithAUserHaveIdsAndSomeCommentersComeBack)
+{
+    service->SetSettings([] {
+        ServiceSettings settings;
+        settings.commentsPerPage = kCommentsPerVideo;
+        return settings;
+    }());
+    const auto document = ApiJson("type=comment&aweme_id=7001&cursor=0");
+    const auto& comments = document["result"]["comments"];
+    ASSERT_EQ(comments.Size(), static_cast<rapidjson::SizeType>(kCommentsPerVideo));
+    std::set<std::string> cids;
+    for (rapidjson::SizeType i = 0; i < comments.Size(); ++i) {
+        const bool hasUser = comments[i].HasMember("user");
+        EXPECT_EQ(comments[i].HasMember("cid"), hasUser) << i;
+        if (!hasUser)
+            continue;
+        const std::string cid = Text(comments[i], "cid");
+        EXPECT_EQ(cid.size(), 19u) << i;
+        EXPECT_EQ(cid.find_first_not_of("0123456789"), std::string::npos) << cid;
+        cids.insert(cid);
+    }
+    EXPECT_EQ(cids.size(), static_cast<std::size_t>(kCommentsPerVideo - kCommentsPerVideo / 6));
+    EXPECT_NE(Text(ApiJson("type=comment&aweme_id=7002&cursor=0")["result"]["comments"][0], "cid"),
+              Text(comments[0], "cid"));
+
+    for (const auto& [again, first] : {std::pair{6u, 0u}, std::pair{18u, 12u}}) {
+        for (const char* member : {"sec_uid", "uid", "nickname"})
+            EXPECT_EQ(Text(comments[again]["user"], member), Text(comments[first]["user"], member)) << again << member;
+        EXPECT_NE(Text(comments[again], "text"), Text(comments[first], "text"));
+    }
+    std::set<std::string> commenters;
+    for (const auto& comment : comments.GetArray())
+        if (comment.HasMember("user"))
+            commenters.insert(Text(comment["user"], "sec_uid"));
+    EXPECT_EQ(commenters.size(), cids.size() - 2);
+}
+
 TEST_F(SampleAnswers, UnknownRequestsGetJsonErrors)
 {
     for (const char* query : {"type=video&cursor=0", "cursor=0", "type=search&keyword=YWJj&search_source=x&cursor=0"}) {

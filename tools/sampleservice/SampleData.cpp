@@ -156,6 +156,7 @@ void WriteVideo(JsonWriter& writer, const SampleVideo& video)
 void WriteComment(JsonWriter& writer, const SampleComment& comment)
 {
     writer.StartObject();
+    WriteOptionalString(writer, "cid", comment.cid);
     WriteOptionalString(writer, "text", comment.text);
     if (comment.createTime) {
         writer.Key("create_time");
@@ -234,6 +235,7 @@ std::vector<SampleComment> VideoComments(const std::string& awemeId)
         comment.nickname = "样例用户" + n + "🌸";
         comment.uid = "9" + Digits(seed, 15);
         comment.secUid = "MS4wLjABAAAA" + UrlSafeChars(seed, 40);
+        comment.cid = "7" + Digits(Seed("cid:" + awemeId, static_cast<std::uint64_t>(i)), 18);
         switch (i % 6) {
         case 0:
             comment.text = "样例评论" + n + "：拍得真好😀👍";
@@ -257,9 +259,16 @@ std::vector<SampleComment> VideoComments(const std::string& awemeId)
             break;
         default:
             comment.hasUser = false;
+            comment.cid.reset();
             comment.createTime.reset();
             comment.text = "样例评论" + n + "：没有用户信息";
             break;
+        }
+        if (i % 12 == 6) {
+            const SampleComment& earlier = comments[static_cast<std::size_t>(i - 6)];
+            comment.nickname = earlier.nickname;
+            comment.uid = earlier.uid;
+            comment.secUid = earlier.secUid;
         }
         comments.push_back(std::move(comment));
     }

@@ -23,6 +23,7 @@ struct SampleVideo {
 
 // A field left empty (std::nullopt) is missing from the answer; hasUser false leaves out "user".
 struct SampleComment {
+    std::optional<std::string> cid;
     std::optional<std::string> text;
     std::optional<long long> createTime;
     bool hasUser = true;
@@ -39,6 +40,8 @@ std::string PlaceIdFor(const std::string& keyword);
 
 std::vector<SampleVideo> KeywordVideos(const std::string& keyword);
 std::vector<SampleVideo> PlaceVideos(const std::string& poiId);
+// Comment 7, 19, ... (1-based) is by the commenter of the comment six before it, so a video has
+// commenters met twice; every comment with a user has a cid, the others none.
 std::vector<SampleComment> VideoComments(const std::string& awemeId);
 
 // The region text a profile page shows, such as "IP属地：浙江"; empty when the page has none.

@@ -50,7 +50,9 @@ GET /api.php (header APP-TOKEN required):
       text and no nickname; comment 6, 12, ... has no user and no create_time; comment 5, 11, ...
       is by a commenter whose sec_uid ends in "_noregion"; comment 3, 9, ... has a uid of 20 digits
       with leading zeros and a long digit string in its text; comment 2, 8, ... has quotes and a
-      backslash.
+      backslash. Comment 7, 19, ... is by the same commenter (sec_uid, uid, nickname) as the
+      comment six before it (1, 13, ...). Every comment with a user has a comment id "cid" (19
+      digits); the comments without one have none.
   The cursor is the offset of the page's first item ("0" or empty for the first page); the
   answer's result.cursor is the offset of the next page. Past the end a page is empty.
   Every 10th video from the 8th on (8, 18, ...) has no desc.

@@ -1,3 +1,5 @@
+#include "app/journal/Journal.h"
+#include "app/journal/Sqlite.h"
 #include "tests/app/batch/ChildProgram.h"
 #include "tests/app/workbook/WorkbookReader.h"
 #include "tests/support/BrowserOnPort.h"
@@ -148,7 +150,7 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
 {
     ASSERT_EQ(Run({"--help"}), 0) << last->Err();
     for (const char* option : {"--batch", "--ids", "--keywords", "--place", "--video-pages", "--comment-pages", "--out",
-                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser"})
+                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume"})
         EXPECT_NE(last->Out().find(option), std::string::npos) << option;
 
     const std::string ids = File("ids.txt", "7001\n");
@@ -169,6 +171,8 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
         {{"--batch", "--keywords", keywords, "--comment-pages", "0"}, "--video-ids-out"},
         {{"--batch", "--ids", ids, "--place", "--out", out}, "--place"},
         {{"--batch", "--bogus"}, "bogus"},
+        {{"--batch", "--resume", "--ids", ids, "--out", out}, "--resume 不和"},
+        {{"--batch", "--resume"}, "--out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -327,4 +331,90 @@ TEST_F(BatchProcessTest, ARunThatFailsExitsWithItsReasonOnStderr)
     EXPECT_NE(RunLog().find("[warning] batch: ended (failed: 视频 7001 第 1 页：数据服务返回 HTTP 500)"),
               std::string::npos)
         << RunLog();
+}
+
+// SIGKILL in the middle of a video's second page: what the journal had committed comes back once
+// with --resume, and the collection carries on at the cut page with the cursor saved for it.
+TEST_F(BatchProcessTest, AKilledRunIsRestoredAndCarriedOnAtItsSavedCursor)
+{
+    const std::string ids = File("ids.txt", "7011\n");
+    last = Start({"--batch", "--ids", ids, "--comment-pages", "3", "--out", Output("killed.xlsx")});
+    for (int i = 0; i < 3000 && ProfileRequests() < 5 && !last->Wait(std::chrono::seconds(0)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(ProfileRequests(), 5u) << last->Err();
+    last->Signal(SIGKILL);
+    ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + SIGKILL);
+    EXPECT_FALSE(std::filesystem::exists(Output("killed.xlsx")));
+
+    // What the killed run left, read without starting a session of our own.
+    std::vector<std::string> committed;
+    long long pagesDone = -1;
+    std::string savedCursor;
+    {
+        korvex::journal::SqliteError error;
+        auto database =
+            korvex::journal::SqliteDatabase::Open(runFolder.Path() / "data" / "journal.db", false, error);
+        ASSERT_TRUE(database) << error.message;
+        auto comments = database->Prepare("SELECT text FROM comments ORDER BY position", error);
+        ASSERT_TRUE(comments) << error.message;
+        while (comments->Step())
+            committed.push_back(comments->Text(0));
+        auto runs = database->Prepare("SELECT pages_done, next_cursor FROM runs WHERE ended_at IS NULL", error);
+        ASSERT_TRUE(runs && runs->Step()) << error.message;
+        pagesDone = runs->Integer(0);
+        savedCursor = runs->Text(1);
+    }
+    ASSERT_GE(pagesDone, 1);
+    ASSERT_LT(pagesDone, 3);
+    ASSERT_GE(committed.size(), 3u * static_cast<std::size_t>(pagesDone));
+
+    service.ClearRequests();
+    const std::string workbook = Output("resumed.xlsx");
+    ASSERT_EQ(Run({"--batch", "--resume", "--out", workbook}), 0) << last->Err();
+    EXPECT_NE(last->Out().find("恢复了上次中断前记下的 " + std::to_string(committed.size()) + " 条评论"),
+              std::string::npos)
+        << last->Out();
+
+    std::vector<std::string> cursors;
+    for (const auto& request : service.Requests())
+        if (request.path == "/api.php")
+            cursors.push_back(request.query.at("cursor"));
+    ASSERT_FALSE(cursors.empty());
+    EXPECT_EQ(cursors.front(), savedCursor);
+    EXPECT_EQ(savedCursor, std::to_string(3 * pagesDone));
+
+    const auto sample = korvex::sampleservice::VideoComments("7011");
+    const auto sheets = ReadWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    const Rows rows = Values(sheets[0]);
+    ASSERT_EQ(rows.size(), 1u + 9u) << "every comment of the three pages once";
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], std::to_string(i));
+        EXPECT_EQ(rows[i][5], sample[i - 1].text.value_or("")) << i;
+        if (i <= committed.size()) {
+            EXPECT_EQ(rows[i][5], committed[i - 1]) << i;
+        }
+    }
+
+    // Carried on and ended cleanly: nothing is left to resume.
+    EXPECT_EQ(Run({"--batch", "--resume", "--out", Output("again.xlsx")}), 1);
+    EXPECT_NE(last->Err().find("没有可以恢复的采集"), std::string::npos) << last->Err();
+}
+
+// Another program holding the journal is told on stderr; the run still collects and exits 0.
+TEST_F(BatchProcessTest, AJournalHeldByAnotherProgramIsToldAndTheRunGoesOn)
+{
+    std::filesystem::create_directories(runFolder.Path() / "data");
+    std::unique_ptr<korvex::journal::Journal> holder =
+        korvex::journal::Journal::Open(runFolder.Path() / "data" / "journal.db", 1000).journal;
+    ASSERT_TRUE(holder);
+    const std::string csv = Output("held.csv");
+    ASSERT_EQ(Run({"--batch", "--ids", File("ids.txt", "7012\n"), "--out", csv}), 0) << last->Err();
+    const std::string err = last->Err();
+    const std::string notice = "korvex: 注意：采集记录正被另一个运行中的本程序使用";
+    ASSERT_NE(err.find(notice), std::string::npos) << err;
+    EXPECT_EQ(err.find(notice, err.find(notice) + 1), std::string::npos) << "told once";
+    const auto read = ReadCsv(csv);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows.size(), 1u + 3u);
 }

@@ -1,13 +1,16 @@
 #include "EngineFixture.h"
 #include "Recorders.h"
 #include "app/engine/BrowserRegions.h"
+#include "app/engine/CachedRegions.h"
 #include "app/engine/CommentCollection.h"
+#include "app/journal/Journal.h"
 #include "devtools/cdp/Automation.h"
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/launch/ListeningSockets.h"
 #include "devtools/session/BrowserStartup.h"
 #include "tests/devtools/launch/StartedProcess.h"
 #include "tests/devtools/support/WaitUntil.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnusedPort.h"
 #include "tools/sampleservice/SampleData.h"
@@ -17,8 +20,11 @@
 #include <memory>
 
 using korvex::engine::BrowserRegions;
+using korvex::engine::CachedRegions;
 using korvex::engine::CollectionEndReason;
 using korvex::engine::CommentCollection;
+using korvex::engine::RegionAnswer;
+using korvex::journal::Journal;
 using korvex::test::CollectionRecorder;
 
 // The collection with its regions read from the sample service's profile pages in a headless
@@ -54,12 +60,29 @@ protected:
         ASSERT_TRUE(korvex::devtools::testing::WaitUntil([&] { return korvex::devtools::IsPortFree(port); }));
     }
 
+    BrowserRegions Regions() { return BrowserRegions(session, config.profilePageAddress, config.regionSelector, gone); }
+
+    CollectionRecorder Collect(const std::string& videoId, long long pages, korvex::engine::RegionSource& regions)
+    {
+        CollectionRecorder recorder;
+        CommentCollection({videoId, pages}, config, regions, fast).Run(recorder);
+        return recorder;
+    }
+
     CollectionRecorder Collect(const std::string& videoId)
     {
-        BrowserRegions regions(session, config.profilePageAddress, gone);
-        CollectionRecorder recorder;
-        CommentCollection({videoId, 1}, config, regions, fast).Run(recorder);
-        return recorder;
+        BrowserRegions regions = Regions();
+        return Collect(videoId, 1, regions);
+    }
+
+    // The profile pages the browser asked the service for, in order.
+    std::vector<std::string> ProfileRequests() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : service.Requests())
+            if (request.path.starts_with("/user/"))
+                paths.push_back(request.path);
+        return paths;
     }
 
     const int port = korvex::test::UnusedPort();
@@ -110,4 +133,178 @@ TEST_F(BrowserRegionsTest, ABrowserThatDiedIsFoundOnceAndLookupsAreSkippedFromTh
     EXPECT_EQ(next.figures.regionsLookedUp, 0);
     for (const korvex::engine::Comment& comment : next.comments)
         EXPECT_EQ(comment.region, "");
+}
+
+// A page counts as read when it loaded as a page of the service's and the selector could be run on
+// it: only then does an empty region mean that the commenter shows none.
+TEST_F(BrowserRegionsTest, APageIsReadOnlyWhenItLoadedAndTheSelectorRan)
+{
+    const std::vector<korvex::sampleservice::SampleComment> comments = korvex::sampleservice::VideoComments("7001");
+    const std::string withRegion = *comments[0].secUid;
+    const std::string withoutRegion = *comments[4].secUid;
+    const struct {
+        const char* name;
+        std::string secUid;
+        std::string selector;
+        bool errorPage;
+        std::string region;
+        bool pageRead;
+    } cases[] = {
+        {"a region", withRegion, config.regionSelector, false, korvex::sampleservice::RegionFor(withRegion), true},
+        {"no region", withoutRegion, config.regionSelector, false, "", true},
+        {"a selector that matches nothing", withRegion, "#douyin-right-container span.renamed", false, "", true},
+        {"a selector that cannot run", withRegion, "span.a83NyFJ4 >", false, "", false},
+        {"an error page", withRegion, config.regionSelector, true, "", false},
+    };
+    for (const auto& c : cases) {
+        auto settings = service.Settings();
+        settings.scope = korvex::sampleservice::FailureScope::Profile;
+        settings.mode =
+            c.errorPage ? korvex::sampleservice::FailureMode::Error : korvex::sampleservice::FailureMode::Normal;
+        service.SetSettings(settings);
+        BrowserRegions regions(session, config.profilePageAddress, c.selector, gone);
+        const RegionAnswer answer = regions.LookUp(c.secUid);
+        EXPECT_TRUE(answer.lookedUp) << c.name;
+        EXPECT_EQ(answer.region, c.region) << c.name;
+        EXPECT_EQ(answer.pageRead, c.pageRead) << c.name;
+    }
+}
+
+// The selector is the configuration's: one the pages do not have gives every comment an empty region.
+TEST_F(BrowserRegionsTest, ASelectorSettingThePagesDoNotMatchGivesNoRegions)
+{
+    korvex::test::ScopedEnvironment environment;
+    environment.Set("KORVEX_REGION_SELECTOR", "#douyin-right-container span.renamed");
+    config.regionSelector = korvex::platform::LoadAppConfig().regionSelector;
+    const CollectionRecorder recorder = Collect("7001");
+    ASSERT_EQ(recorder.comments.size(), 4u);
+    for (const korvex::engine::Comment& comment : recorder.comments)
+        EXPECT_EQ(comment.region, "") << comment.secUid;
+    EXPECT_EQ(recorder.figures.regionsLookedUp, 4);
+    EXPECT_EQ(recorder.figures.regionsFound, 0);
+}
+
+// The regions of collections kept in a real journal. Two pages of four comments: the 7th is by the
+// commenter of the 1st, the 6th has no user.
+class RegionCacheTest : public BrowserRegionsTest {
+protected:
+    static constexpr const char* kVideo = "7001";
+    static constexpr long long kPages = 2;
+    static constexpr std::size_t kComments = 8;
+
+    void SetUp() override
+    {
+        BrowserRegionsTest::SetUp();
+        korvex::journal::JournalOpening opening =
+            Journal::Open(journalFolder.Path() / "journal.sqlite3", korvex::engine::SystemEpochSeconds());
+        ASSERT_EQ(opening.problem, "");
+        journal = std::move(opening.journal);
+    }
+
+    CollectionRecorder CollectCached(Journal* with, int hours)
+    {
+        BrowserRegions pages = Regions();
+        config.regionCacheHours = hours;
+        CachedRegions regions(pages, with, korvex::engine::RegionCacheSeconds(config));
+        return Collect(kVideo, kPages, regions);
+    }
+
+    // The sec_uid of every comment collected that has one, in order, and the distinct ones.
+    static std::vector<std::string> SecUids(bool distinct)
+    {
+        std::vector<std::string> secUids;
+        const auto comments = korvex::sampleservice::VideoComments(kVideo);
+        for (std::size_t i = 0; i < kComments; ++i) {
+            if (!comments[i].hasUser)
+                continue;
+            if (!distinct || std::find(secUids.begin(), secUids.end(), *comments[i].secUid) == secUids.end())
+                secUids.push_back(*comments[i].secUid);
+        }
+        return secUids;
+    }
+
+    static std::vector<std::string> Paths(const std::vector<std::string>& secUids)
+    {
+        std::vector<std::string> paths;
+        for (const std::string& secUid : secUids)
+            paths.push_back("/user/" + secUid);
+        return paths;
+    }
+
+    korvex::test::TempFolder journalFolder;
+    std::unique_ptr<Journal> journal;
+};
+
+TEST_F(RegionCacheTest, ACommenterMetTwiceHasTheirPageReadOnce)
+{
+    const CollectionRecorder recorder = CollectCached(journal.get(), 24);
+    ASSERT_EQ(recorder.comments.size(), kComments);
+    ASSERT_EQ(recorder.comments[6].secUid, recorder.comments[0].secUid);
+    EXPECT_EQ(ProfileRequests(), Paths(SecUids(true)));
+    long long found = 0;
+    for (const korvex::engine::Comment& comment : recorder.comments) {
+        EXPECT_EQ(comment.region, korvex::sampleservice::RegionFor(comment.secUid)) << comment.secUid;
+        found += comment.region.empty() ? 0 : 1;
+    }
+    EXPECT_FALSE(recorder.comments[6].region.empty());
+    // A region from the journal counts as looked up and found, as one read off the page does.
+    EXPECT_EQ(recorder.figures.regionsLookedUp, static_cast<long long>(SecUids(false).size()));
+    EXPECT_EQ(recorder.figures.regionsFound, found);
+}
+
+TEST_F(RegionCacheTest, ASecondCollectionWithinTheMaxAgeOpensNoProfilePage)
+{
+    const CollectionRecorder first = CollectCached(journal.get(), 24);
+    service.ClearRequests();
+    const CollectionRecorder second = CollectCached(journal.get(), 24);
+    EXPECT_EQ(ProfileRequests(), std::vector<std::string>{});
+    ASSERT_EQ(second.comments.size(), kComments);
+    for (std::size_t i = 0; i < kComments; ++i)
+        EXPECT_EQ(second.comments[i].region, first.comments[i].region) << i;
+    EXPECT_EQ(second.figures.regionsLookedUp, first.figures.regionsLookedUp);
+    EXPECT_EQ(second.figures.regionsFound, first.figures.regionsFound);
+}
+
+// A region read longer ago than the max age is read again and kept anew; a recent one is used as it
+// was kept, whatever the page shows now.
+TEST_F(RegionCacheTest, AnEntryOlderThanTheMaxAgeIsReadAgainAndRefreshed)
+{
+    const std::vector<std::string> commenters = SecUids(true);
+    const std::string& stale = commenters[0];
+    const std::string& recent = commenters[1];
+    const std::int64_t now = korvex::engine::SystemEpochSeconds();
+    ASSERT_TRUE(journal->StoreRegion(stale, "IP属地：旧的", now - 25 * 3600));
+    ASSERT_TRUE(journal->StoreRegion(recent, "IP属地：刚读的", now - 3600));
+
+    const CollectionRecorder recorder = CollectCached(journal.get(), 24);
+    ASSERT_EQ(recorder.comments.size(), kComments);
+    EXPECT_EQ(recorder.comments[0].region, korvex::sampleservice::RegionFor(stale));
+    EXPECT_EQ(recorder.comments[1].region, "IP属地：刚读的");
+    const std::vector<std::string> requests = ProfileRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/user/" + stale), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/user/" + recent), 0);
+    EXPECT_EQ(journal->CachedRegion(stale, 3600, korvex::engine::SystemEpochSeconds()),
+              korvex::sampleservice::RegionFor(stale));
+}
+
+TEST_F(RegionCacheTest, WithoutAJournalOrWithTheCacheOffEveryCommentIsLookedUpEachTime)
+{
+    const struct {
+        const char* name;
+        Journal* journal;
+        int hours;
+    } cases[] = {{"no journal", nullptr, 24}, {"RegionCacheHours 0", journal.get(), 0}};
+    for (const auto& c : cases) {
+        service.ClearRequests();
+        for (int run = 0; run < 2; ++run) {
+            const CollectionRecorder recorder = CollectCached(c.journal, c.hours);
+            ASSERT_EQ(recorder.comments.size(), kComments) << c.name;
+            EXPECT_EQ(recorder.comments[6].region, recorder.comments[0].region) << c.name;
+        }
+        const std::vector<std::string> once = Paths(SecUids(false));
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(ProfileRequests(), twice) << c.name;
+    }
+    EXPECT_EQ(journal->CachedRegion(SecUids(true)[0], 24 * 3600, korvex::engine::SystemEpochSeconds()), std::nullopt);
 }

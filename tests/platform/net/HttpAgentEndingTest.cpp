@@ -116,7 +116,8 @@ TEST(HttpAgent, ConnectionRefusedEndsWithoutHandShake) {
     HttpAgent agent(recorder.Handlers(), 2);
     const ConnectionId id = agent.Connect("127.0.0.1", static_cast<std::uint16_t>(korvex::test::UnusedPort()), 3);
     ASSERT_NE(id, 0) << "the id comes at once; the failure later";
-    EXPECT_TRUE(agent.SendUpgradeRequest(id, kPath));
+    // The refusal may already have ended the connection, and then the request is not taken.
+    agent.SendUpgradeRequest(id, kPath);
     ASSERT_TRUE(recorder.WaitForClose(id));
     const test::ConnectionLog log = recorder.Log(id);
     EXPECT_EQ(log.handShakes, 0);
