@@ -178,8 +178,12 @@ void StopCommentCollection(MainWindow& window)
         platform::StopWorker(state.commentWorker);
         state.collectionRunning = false;
     }
-    for (const QueuedCollection& queued : state.collectionQueue)
+    // A cut collection that was waiting can still be carried on later.
+    for (const QueuedCollection& queued : state.collectionQueue) {
         WriteCells(window.VideoList(), queued.target.key, {{3, queued.earlierStatus}});
+        if (queued.target.resume)
+            state.journal.AddCut(queued.target.key, *queued.target.resume);
+    }
     state.collectionQueue.clear();
 }
 

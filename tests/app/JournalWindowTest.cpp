@@ -286,3 +286,27 @@ TEST_F(JournalWindowTest, ClosingWithCommentsNotExportedAsksFirst)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(dialogs.messages.size(), 0u) << "cleared: nothing to ask";
 }
+
+// A cut collection queued behind another and then stopped with the queue stays to be carried on.
+TEST_F(JournalWindowTest, ACutCollectionStoppedWhileQueuedCanStillBeCarriedOn)
+{
+    LeaveACutRun();
+    OpenJournal();
+    korvex::app::OfferRestore(*window);
+    auto* videos = window->VideoList();
+    ASSERT_EQ(videos->Cell(1, 3), Utf8("评论采集中断"));
+
+    // As while video 7101's collection runs.
+    state.collectionRunning = true;
+    state.collectingRow = 0;
+    state.collectingKey = videos->RowKey(0);
+    korvex::app::RequestCommentCollection(*window, 1);
+    EXPECT_EQ(videos->Cell(1, 3), Utf8("排队中..."));
+    korvex::app::StopCommentCollection(*window);
+
+    EXPECT_EQ(videos->Cell(1, 3), Utf8("评论采集中断"));
+    const auto cut = state.journal.TakeCut(videos->RowKey(1));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->pagesDone, 1);
+    EXPECT_EQ(cut->nextCursor, "3");
+}
