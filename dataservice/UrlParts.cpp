@@ -36,6 +36,13 @@ platform::CurlUrl ParseHttpUrl(std::string_view url)
     if (!parsed || text.find('\0') != std::string::npos ||
         curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK)
         return {};
+    // A host that libcurl writes out differently from how it reads it back would name two hosts: a
+    // percent-encoded "%31" is written "1", and "1" reads back as 0.0.0.1. No service needs one.
+    const std::string written = UrlPart(parsed.get(), CURLUPART_URL);
+    const platform::CurlUrl again(curl_url());
+    if (!again || curl_url_set(again.get(), CURLUPART_URL, written.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
+        UrlPart(again.get(), CURLUPART_HOST) != UrlPart(parsed.get(), CURLUPART_HOST))
+        return {};
     return parsed;
 }
 

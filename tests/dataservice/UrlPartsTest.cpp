@@ -36,6 +36,10 @@ const UrlCase kUrlCases[] = {
     // A URL in the query of a URL without scheme is no authority.
     {"127.0.0.1:5/api.php?type=comment&aweme_id=x/http://127.0.0.1:6/", "127.0.0.1", 5,
      "/api.php?type=comment&aweme_id=x/http://127.0.0.1:6/", false},
+    // A host that libcurl would write out as another ("%31" becomes "1", which reads back as
+    // 0.0.0.1) names no single host: refused.
+    {"%31", "", 0, "/", false},
+    {"http://%31:80/p", "", 0, "/", false},
     // What libcurl refuses has no parts.
     {"http://exa mple.com/", "", 0, "/", false},
     {"http://h:99999/", "", 0, "/", false},
