@@ -62,22 +62,34 @@ FetchAnswer AskHandler(PausedRequest& request, ConnectionId connectionId, Connec
 }  // namespace
 
 void HandleInterceptedRequest(const std::string& eventText, ConnectionId connectionId, ConnectionKey connectionKey,
-                              const std::string& sessionId)
+                              const std::string& sessionId, const std::shared_ptr<HeldRequestAnswer>& heldAnswer)
 {
     json::JsonDocument event;
-    if (!event.Parse(eventText) || event.FindMember("method").GetString() != "Fetch.requestPaused")
+    if (heldAnswer->Claimed() || !event.Parse(eventText) ||
+        event.FindMember("method").GetString() != "Fetch.requestPaused")
         return;
     PausedRequest request = ReadPausedRequest(event);
     if (request.requestId.empty())
         return;
     const FetchAnswer answer = AskHandler(request, connectionId, connectionKey, sessionId);
+    if (!heldAnswer->Claim()) {
+        platform::LogWarning("interception", "the handler answered " + request.url +
+                                                 " after its time limit: the answer is dropped");
+        return;
+    }
     const CallResult sent = Call(connectionId, FetchCommandText(answer, sessionId), connectionKey);
     if (!sent.error)
         return;
     platform::LogWarning("interception", answer.method + " for " + request.url + ": " + Describe(sent.error));
-    // An answer the browser refused would leave the request held for ever: let it go on as it was.
-    if (sent.error.failure == CdpFailure::BrowserError && answer.method != "Fetch.continueRequest")
-        Call(connectionId, FetchCommandText(ContinueUnchanged(request), sessionId), connectionKey);
+    // An answer the browser refused (a header it will not send, say) leaves the request held for
+    // ever: let it go on as it was, unless the refused answer was that already.
+    const FetchAnswer unchanged = ContinueUnchanged(request);
+    if (sent.error.failure != CdpFailure::BrowserError ||
+        (answer.method == unchanged.method && answer.params == unchanged.params))
+        return;
+    const CallResult resent = Call(connectionId, FetchCommandText(unchanged, sessionId), connectionKey);
+    platform::LogWarning("interception", "the request " + request.url + " goes on unchanged" +
+                                             (resent.error ? ": " + Describe(resent.error) : std::string()));
 }
 
 }  // namespace korvex::devtools
