@@ -14,6 +14,7 @@ constexpr int kDefaultReplyTimeoutMs = 10000;
 // Each connection handles its events on one pool thread at a time and its network side on one
 // agent thread, so a handful of each serves the few pages a program drives.
 constexpr int kDefaultPoolThreads = 16;
+constexpr int kDefaultHeldRequestThreads = 16;
 constexpr int kDefaultAgentWorkers = 4;
 constexpr int kDefaultSlotCount = 1000;
 constexpr int kSmallestSlotCount = 100;
@@ -32,6 +33,9 @@ AutomationState::AutomationState(const AutomationSettings& settings)
                                                                                  : kDefaultSlotCount)),
       pool(std::make_unique<platform::ThreadPool>(settings.poolThreads > 0 ? settings.poolThreads
                                                                             : kDefaultPoolThreads)),
+      heldRequestPool(std::make_unique<platform::ThreadPool>(
+          settings.heldRequestThreads > 0 ? settings.heldRequestThreads : kDefaultHeldRequestThreads)),
+      deadlines(std::make_unique<Deadlines>()),
       agent(std::make_unique<platform::HttpAgent>(
           MakeReceiveHandlers(), settings.agentWorkers > 0 ? settings.agentWorkers : kDefaultAgentWorkers))
 {
@@ -43,6 +47,8 @@ AutomationState::~AutomationState()
     // running handlers finish while the agent they send through still exists.
     for (const std::shared_ptr<Connection>& connection : registry.All())
         connection->Release(CdpError{CdpFailure::TransportClosed, "automation ended"});
+    deadlines.reset();
+    heldRequestPool.reset();
     pool.reset();
     agent.reset();
 }

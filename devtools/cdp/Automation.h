@@ -10,6 +10,7 @@ struct AutomationSettings {
     bool debuggerOff = false;  // never send "Debugger.enable"
     int replyTimeoutMs = 0;    // longest wait of Call for its reply; 10000 when <= 0
     int poolThreads = 0;       // threads that handle events, each connection's in order; 16 when <= 0
+    int heldRequestThreads = 0;  // threads that run interception handlers, apart from the events; 16 when <= 0
     int agentWorkers = 0;      // network threads, each serving some of the connections; 4 when <= 0
     int slotCount = 0;         // most connections open at once; 1000 unless a value above 100 is given
     int serverPort = 0;        // reserved for a local helper server; 0 = none (no server is started)

@@ -2,6 +2,7 @@
 
 #include "devtools/cdp/Automation.h"
 #include "devtools/cdp/ConnectionRegistry.h"
+#include "devtools/cdp/Deadlines.h"
 #include "devtools/cdp/EarlyCloses.h"
 #include "platform/net/HttpAgent.h"
 #include "platform/net/ThreadPool.h"
@@ -33,6 +34,10 @@ struct AutomationState {
     EarlyCloses earlyCloses;
     // Made before the state is published and kept until it ends: users of a published state need no check.
     std::unique_ptr<platform::ThreadPool> pool;
+    // Held requests wait on their handlers here, so that slow handlers never hold up the ordered
+    // event queues; their time limits run on `deadlines`.
+    std::unique_ptr<platform::ThreadPool> heldRequestPool;
+    std::unique_ptr<Deadlines> deadlines;
     std::unique_ptr<platform::HttpAgent> agent;
 };
 

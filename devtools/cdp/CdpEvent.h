@@ -40,7 +40,9 @@ struct EventRoute {
     std::string_view method;
     void (*handle)(const CdpEvent&);
     bool (*wanted)(Connection&) = nullptr;
-    // Handled in arrival order on the connection's queue; false: on a pool thread of its own.
+    // Handled in arrival order on the connection's queue; false: at once on the receiving thread,
+    // by a route that only takes note and hands the rest to Connection::PostEvent (held requests,
+    // whose time limit counts from their arrival).
     bool ordered = true;
 };
 

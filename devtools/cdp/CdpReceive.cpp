@@ -65,15 +65,14 @@ HandlerResult OnMessageComplete(HttpAgent& agent, ConnectionId connectionId)
         HandOverReply(*connection, ErrorReplyId(message), std::move(message));
         break;
     case MessageKind::Event:
-        if (route->wanted == nullptr || route->wanted(*connection)) {
-            auto handle = [route, message = std::move(message)](Connection& owner) {
+        if (route->wanted != nullptr && !route->wanted(*connection))
+            break;
+        if (route->ordered)
+            connection->QueueEvent([route, message = std::move(message)](Connection& owner) {
                 HandleRoutedEvent(owner, *route, message);
-            };
-            if (route->ordered)
-                connection->QueueEvent(std::move(handle));
-            else
-                connection->PostEvent(std::move(handle));
-        }
+            });
+        else
+            HandleRoutedEvent(*connection, *route, message);
         break;
     case MessageKind::Dropped:
         break;

@@ -40,7 +40,7 @@ void Connection::PostEvent(std::function<void(Connection&)> handle)
 {
     std::lock_guard guard(releaseLock_);
     if (!released_.load())
-        automation_.pool->Submit(WhileOpen(weak_from_this(), std::move(handle)));
+        automation_.heldRequestPool->Submit(WhileOpen(weak_from_this(), std::move(handle)));
 }
 
 void Connection::Release(CdpError cause)

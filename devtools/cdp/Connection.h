@@ -45,8 +45,8 @@ public:
     // Handles an event after every event queued before it, on a pool thread. Nothing runs once the
     // connection is released.
     void QueueEvent(std::function<void(Connection&)> handle);
-    // Handles an event on a pool thread of its own, beside the queue (for events whose handling
-    // needs no order and may take long, such as held requests).
+    // Handles a held request on a thread of the held-request pool, apart from the event queues:
+    // its handling needs no order and may wait long on a handler.
     void PostEvent(std::function<void(Connection&)> handle);
 
     // The connection's state of one family of operations, made on first use and dropped with the

@@ -28,7 +28,22 @@ void SetEntry(ConnectionKey connectionKey, Handler handler, std::string tag)
                                                   : std::nullopt);
 }
 
+struct HeldRequestLimitEntry {
+    std::chrono::milliseconds limit;
+};
+
 }  // namespace
+
+void SetHeldRequestLimit(ConnectionKey connectionKey, std::chrono::milliseconds limit)
+{
+    SetHandlerEntry<HeldRequestLimitEntry>(connectionKey, HeldRequestLimitEntry{limit});
+}
+
+std::chrono::milliseconds HeldRequestLimit(ConnectionKey connectionKey)
+{
+    const std::optional<HeldRequestLimitEntry> entry = FindHandlerEntry<HeldRequestLimitEntry>(connectionKey);
+    return entry ? entry->limit : kDefaultHeldRequestLimit;
+}
 
 void SetInterceptionDispatcher(InterceptionDispatcher dispatcher)
 {

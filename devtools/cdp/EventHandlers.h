@@ -2,8 +2,11 @@
 
 #include "devtools/cdp/CdpConnection.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,13 +78,32 @@ struct NetworkEventHandlers {
     std::string tag;
 };
 
+// The one answer to a held request: its handler's, or the unchanged continue sent when the
+// connection's time limit passes first. Whoever claims it first answers; a late answer is dropped.
+class HeldRequestAnswer {
+public:
+    bool Claim() { return !claimed_.exchange(true); }
+    bool Claimed() const { return claimed_.load(); }
+
+private:
+    std::atomic<bool> claimed_{false};
+};
+
 // The request-interception events ("Fetch.requestPaused", and the older
-// "Network.requestIntercepted"), handed on whole with their session. Without a dispatcher a paused
-// request is let go on unchanged, so that no page ever waits for an answer nobody gives.
-using InterceptionDispatcher = std::function<void(const std::string& eventText, const std::string& sessionId,
-                                                  ConnectionId connectionId, ConnectionKey connectionKey)>;
+// "Network.requestIntercepted"), handed on whole with their session on a thread of the
+// held-request pool. Without a dispatcher a paused request is let go on unchanged, so that no page
+// ever waits for an answer nobody gives; with one, a request not answered within the connection's
+// held-request limit goes on unchanged too.
+using InterceptionDispatcher =
+    std::function<void(const std::string& eventText, const std::string& sessionId, ConnectionId connectionId,
+                       ConnectionKey connectionKey, const std::shared_ptr<HeldRequestAnswer>& answer)>;
 void SetInterceptionDispatcher(InterceptionDispatcher dispatcher);
 InterceptionDispatcher CurrentInterceptionDispatcher();
+
+// How long a held request of the connection waits for its answer, counted from its arrival.
+inline constexpr std::chrono::milliseconds kDefaultHeldRequestLimit{30000};
+void SetHeldRequestLimit(ConnectionKey connectionKey, std::chrono::milliseconds limit);
+std::chrono::milliseconds HeldRequestLimit(ConnectionKey connectionKey);
 
 // Registering an empty handler removes the connection's entry. A key without an open connection
 // registers nothing: handlers go with their connection.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "devtools/cdp/CdpConnection.h"
+#include "devtools/cdp/EventHandlers.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,11 @@ using InterceptionHandler = std::function<void(std::string& answer, const std::s
 // connect. Without a handler, held requests go on unchanged.
 bool SetInterceptionHandler(DevToolsPage& page, InterceptionHandler handler, std::string tag);
 
+// How long a held request of the page may wait for its handler's answer, counted from its arrival
+// (kDefaultHeldRequestLimit, 30 s, unless set). Once it has passed, the request goes on unchanged
+// (logged) and the handler's late answer is dropped. False when the page cannot connect.
+bool SetInterceptionAnswerLimit(DevToolsPage& page, std::chrono::milliseconds limit);
+
 // The patterns of the page: each one recorded for the connection (so that a child session attached
 // later gets them) and the whole list sent to the page and then to every child session
 // ("Fetch.enable", or "Fetch.disable" once the list is empty). True when the page's own command got
@@ -37,8 +45,9 @@ bool RemoveInterceptionPattern(DevToolsPage& page, std::string_view urlPattern, 
 bool ClearInterceptionPatterns(DevToolsPage& page);
 
 // Answers one "Fetch.requestPaused" event of the connection: shows the request to the handler and
-// sends the answer built from what it returned.
+// sends the answer built from what it returned, unless `answer` was claimed first (the time limit
+// passed): then the handler is not asked, or its late answer is dropped.
 void HandleInterceptedRequest(const std::string& eventText, ConnectionId connectionId, ConnectionKey connectionKey,
-                              const std::string& sessionId);
+                              const std::string& sessionId, const std::shared_ptr<HeldRequestAnswer>& answer);
 
 }  // namespace korvex::devtools

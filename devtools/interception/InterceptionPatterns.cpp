@@ -19,8 +19,9 @@ void RegisterDispatcherOnce()
     static std::once_flag registered;
     std::call_once(registered, [] {
         SetInterceptionDispatcher([](const std::string& eventText, const std::string& sessionId,
-                                     ConnectionId connectionId, ConnectionKey connectionKey) {
-            HandleInterceptedRequest(eventText, connectionId, connectionKey, sessionId);
+                                     ConnectionId connectionId, ConnectionKey connectionKey,
+                                     const std::shared_ptr<HeldRequestAnswer>& answer) {
+            HandleInterceptedRequest(eventText, connectionId, connectionKey, sessionId, answer);
         });
     });
 }
@@ -52,6 +53,14 @@ bool SetInterceptionHandler(DevToolsPage& page, InterceptionHandler handler, std
     SetHandlerEntry<InterceptionEntry>(page.connectionKey,
                                        handler ? std::optional(InterceptionEntry{std::move(handler), std::move(tag)})
                                                : std::nullopt);
+    return true;
+}
+
+bool SetInterceptionAnswerLimit(DevToolsPage& page, std::chrono::milliseconds limit)
+{
+    if (!page.EnsureConnected())
+        return false;
+    SetHeldRequestLimit(page.connectionKey, limit);
     return true;
 }
 

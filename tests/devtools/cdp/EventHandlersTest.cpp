@@ -2,6 +2,7 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/cdp/EventHandlers.h"
 #include "tests/devtools/cdp/EventTestSupport.h"
+#include "tests/devtools/support/WaitUntil.h"
 
 #include <mutex>
 
@@ -153,10 +154,9 @@ TEST_F(EventHandlers, NotifyingEventsReachTheirHandlers)
         Note("data " + id + session + std::to_string(length) + "/" + std::to_string(encoded) + tag);
     };
     SetNetworkEventHandlers(key, network);
-    std::string intercepted;
-    SetInterceptionDispatcher([&](const std::string& text, const std::string& session, ConnectionId, ConnectionKey) {
-        intercepted = session + " " + text;
-    });
+    SetInterceptionDispatcher(
+        [&](const std::string& text, const std::string& session, ConnectionId, ConnectionKey,
+            const std::shared_ptr<HeldRequestAnswer>&) { Note(session + " " + text); });
 
     Dispatch("Page.javascriptDialogClosed", R"({"result":true,"userInput":"yes"})");
     Dispatch("Page.downloadWillBegin", R"({"frameId":"F","url":"http://x/dl.bin","guid":"g"})");
@@ -167,12 +167,18 @@ TEST_F(EventHandlers, NotifyingEventsReachTheirHandlers)
     Dispatch("Network.webSocketHandshakeResponseReceived", R"({"requestId":"r1","response":{"status":101}})");
     Dispatch("Network.dataReceived", R"({"requestId":"n1","dataLength":10,"encodedDataLength":4})", "S1");
     Dispatch("Fetch.requestPaused", R"({"requestId":"i1"})", "S2");
+    // A held request is handed on on a thread of its own.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return notes.size() == 7;
+    }));
     SetInterceptionDispatcher({});
 
+    std::lock_guard guard(lock);
     EXPECT_EQ(notes, (std::vector<std::string>{"closed 1yesa", "download Fhttp://x/dl.binb", "created r1wsws://x/",
                                                "frame r1ws10hello", R"(handshake r1ws{"status":101})",
-                                               "data n1S110/4net"}));
-    EXPECT_EQ(intercepted, R"(S2 {"method":"Fetch.requestPaused","params":{"requestId":"i1"},"sessionId":"S2"})");
+                                               "data n1S110/4net",
+                                               R"(S2 {"method":"Fetch.requestPaused","params":{"requestId":"i1"},"sessionId":"S2"})"}));
 }
 
 TEST_F(EventHandlers, ConsoleEventsHandTheFirstArgumentByItsType)

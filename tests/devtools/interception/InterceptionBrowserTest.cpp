@@ -1,19 +1,24 @@
 // Interception against a headless Chromium and a local server of the test's own.
-#include "devtools/cdp/SessionSettings.h"
+#include "devtools/commands/HandlerRegistrations.h"
 #include "devtools/interception/Interception.h"
 #include "devtools/page/DevToolsPage.h"
 #include "json/jsondom/JsonDocument.h"
 #include "tests/devtools/page/support/BrowserTestBed.h"
+#include "tests/devtools/support/ProtocolTraceFile.h"
 #include "tests/devtools/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace korvex::devtools::testing {
 namespace {
@@ -177,13 +182,17 @@ protected:
 
 TEST_F(Interception, WithoutAHandlerHeldRequestsGoOnUnchanged)
 {
+    const ProtocolTraceFile trace;  // shows what was held and what was sent
+
     ASSERT_TRUE(AddInterceptionPattern(page, "*", "", true));
     ASSERT_TRUE(AddInterceptionPattern(page, "*", "", true)) << "the same pattern again";
-    int patterns = 0;
-    for (const SessionSetting& setting : SessionSettingsOf(page.connectionKey))
-        patterns += setting.kind == kInterceptionPattern ? 1 : 0;
-    EXPECT_EQ(patterns, 1);
+    EXPECT_EQ(trace.Count(page.connectionId, "send", {"\"Fetch.enable\""}), 1)
+        << "the same pattern twice is sent once";
     EXPECT_EQ(Fetch("/text?n=plain"), "200 OK|original");
+    EXPECT_TRUE(WaitUntil([&] {
+        return trace.Count(page.connectionId, "recv", {"Fetch.requestPaused", "/text?n=plain"}) == 1 &&
+               trace.Count(page.connectionId, "send", {"Fetch.continueRequest"}) >= 1;
+    })) << "the request was held, and let go on";
     ASSERT_TRUE(page.Navigate(bed->Url("/page.html?again")));
     EXPECT_TRUE(page.IsLoadComplete());
 
@@ -281,31 +290,134 @@ TEST_F(Interception, AnUnknownStatusKeepsAnEmptyPhrase)
 
 TEST_F(Interception, AnAnswerTheBrowserRefusesLetsTheRequestGoOnUnchanged)
 {
+    // Request headers the browser will not send, by the request's number: the changed continue is
+    // refused and the request must go on as it came.
+    static const std::pair<std::string, std::string> kRefusedHeaders[] = {
+        {"Bad Name", "x"},
+        {"", "x"},
+        {"X-Test", "stray\rreturn"},
+    };
     ASSERT_TRUE(AddInterceptionPattern(page, "*text*", "", true));
-    Handle([](json::JsonDocument& info, const std::string&, bool) { AnswerWith(info, "Bad\nName", "x", "refused"); });
-    EXPECT_EQ(Fetch("/text?n=refused"), "200 OK|original");
+    ASSERT_TRUE(AddInterceptionPattern(page, "*echo*", "", true));
+    Handle([](json::JsonDocument& info, const std::string& url, bool) {
+        if (url.find("/text?n=refused") != std::string::npos)
+            AnswerWith(info, "Bad\nName", "x", "refused");
+        const std::size_t at = url.find("/echo?refused");
+        if (at == std::string::npos)
+            return;
+        const auto& [name, value] = kRefusedHeaders[std::stoi(url.substr(at + 13))];
+        info.FindMember("qqt").AddMemberString(name, value, info.GetAllocator());
+    });
+    EXPECT_EQ(Fetch("/text?n=refused"), "200 OK|original") << "a refused response of the handler's own";
+    for (std::size_t i = 0; i < std::size(kRefusedHeaders); ++i) {
+        {
+            std::lock_guard guard(seen->lock);
+            seen->lastTestHeader = "not reached";
+        }
+        EXPECT_EQ(Fetch("/echo?refused" + std::to_string(i)), "200 OK|echo") << i;
+        std::lock_guard guard(seen->lock);
+        EXPECT_EQ(seen->lastTestHeader, "") << i << ": the request reaches the server without the refused header";
+    }
 }
 
-TEST_F(Interception, ManyHeldRequestsAreEachAnsweredOnce)
+// The handlers run side by side: each waits until kTogether of them are in at once, which never
+// happens when they are called one at a time.
+TEST_F(Interception, ManyHeldRequestsAreHandledAtOnceAndEachAnsweredOnce)
 {
     constexpr int kRequests = 20;
+    constexpr int kTogether = 8;
     ASSERT_TRUE(AddInterceptionPattern(page, "*text*", "", true));
     std::atomic<int> handled{0};
+    std::atomic<int> inside{0};
+    std::atomic<int> mostInside{0};
     ASSERT_TRUE(SetInterceptionHandler(
         page,
         [&](std::string& answer, const std::string&, bool, const std::string&, const std::string& info) {
             ++handled;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int now = ++inside;
+            int most = mostInside.load();
+            while (now > most && !mostInside.compare_exchange_weak(most, now)) {
+            }
+            WaitUntil([&] { return mostInside.load() >= kTogether; }, std::chrono::seconds(20));
+            --inside;
             answer = info;
         },
-        "slow"));
+        "together"));
     EXPECT_EQ(Run("Promise.all(Array.from({length:" + std::to_string(kRequests) +
                   "},(_, i)=>fetch('/text?n=many'+i).then(r=>r.text()))).then(a=>a.filter(t=>t=='original').length+'')"),
               std::to_string(kRequests));
     EXPECT_EQ(handled.load(), kRequests);
+    EXPECT_GE(mostInside.load(), kTogether);
     std::lock_guard guard(seen->lock);
     for (int i = 0; i < kRequests; ++i)
         EXPECT_EQ(seen->hits["/text?many" + std::to_string(i)], 1) << i;
+}
+
+// Handlers that never answer in time: more of them than the held-request threads, each blocked
+// until the test lets it go. Every request goes on unchanged once the limit has passed, also those
+// still waiting for a thread; events and calls of another connection keep flowing meanwhile; the
+// late answers (a failure each) change nothing.
+TEST_F(Interception, HandlersPastTheirLimitHoldUpNeitherTheirRequestsNorOtherConnections)
+{
+    constexpr int kRequests = 40;  // more than the 16 held-request threads and the 8 event threads
+    // Shared with the handlers, which may still be waking when the test ends.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+        int asked = 0;
+        void LetGo()
+        {
+            {
+                std::lock_guard guard(lock);
+                release = true;
+            }
+            released.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    const std::unique_ptr<Gate, std::function<void(Gate*)>> letGoAtEnd(gate.get(), [](Gate* g) { g->LetGo(); });
+    ASSERT_TRUE(SetInterceptionAnswerLimit(page, std::chrono::seconds(2)));
+    ASSERT_TRUE(AddInterceptionPattern(page, "*text*", "", true));
+    ASSERT_TRUE(SetInterceptionHandler(
+        page,
+        [gate](std::string& answer, auto&&...) {
+            std::unique_lock guard(gate->lock);
+            ++gate->asked;
+            gate->released.wait_for(guard, std::chrono::seconds(120), [&] { return gate->release; });
+            answer = R"({"mnqqsb":true})";
+        },
+        "blocked"));
+    EXPECT_EQ(Run("Promise.all(Array.from({length:" + std::to_string(kRequests) +
+                  "},(_, i)=>fetch('/text?n=late'+i).then(r=>r.text()))).then(a=>window.held=a.filter(t=>t=='original')"
+                  ".length+'');Promise.resolve('started')"),
+              "started");
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(gate->lock);
+        return gate->asked >= 16;
+    })) << "the held-request threads are all taken";
+
+    DevToolsPage other;
+    const std::string otherId = bed->Browser().NewTarget(bed->Url("/page.html?other"), other);
+    ASSERT_FALSE(otherId.empty());
+    std::atomic<int> consoleEvents{0};
+    ASSERT_TRUE(SetConsoleHandler(other, [&](auto&&...) { ++consoleEvents; }, "other"));
+    EvaluationResult result;
+    EXPECT_TRUE(other.Evaluate("console.log('flowing'); 6*7", {}, &result));
+    EXPECT_EQ(result.numberValue, 42);
+    EXPECT_TRUE(WaitUntil([&] { return consoleEvents.load() > 0; })) << "the other connection's events are handled";
+
+    EXPECT_TRUE(WaitUntil([&] { return Run("Promise.resolve(String(window.held))") == std::to_string(kRequests); }))
+        << "every request went on unchanged";
+    gate->LetGo();
+    {
+        std::lock_guard guard(seen->lock);
+        for (int i = 0; i < kRequests; ++i)
+            EXPECT_EQ(seen->hits["/text?late" + std::to_string(i)], 1) << i;
+    }
+    EXPECT_EQ(Fetch("/other"), "200 OK|other") << "the page goes on";
+    other.Disconnect();
+    CloseTargetAndWait(bed->Browser(), otherId);
 }
 
 TEST_F(Interception, AHandlerThatThrowsLetsTheRequestGoOn)
