@@ -1,6 +1,7 @@
 #include "json/jsondom/JsonDocument.h"
 
 #include "json/jsondom/DocumentBuilder.h"
+#include "json/jsondom/LoneSurrogates.h"
 #include "json/jsondom/TreeBounds.h"
 
 #include <rapidjson/memorystream.h>
@@ -9,6 +10,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace korvex::json {
 namespace {
@@ -172,6 +174,12 @@ bool JsonDocument::Parse(std::string_view text) {
     if (!document_ && !Create()) return false;
     const std::size_t mark = ByteOrderMarkLength(text);
     text.remove_prefix(mark);
+    std::string mended;
+    if (NextLoneSurrogate(text) != std::string_view::npos) {
+        mended.assign(text);
+        MendLoneSurrogates(mended.data(), mended.size());
+        text = mended;
+    }
     rapidjson::MemoryStream stream(text.data(), text.size());
     parsed_ = Shifted(Read<kParseFlags>(*document_, stream, text.size()), mark);
     return !parsed_.IsError();
@@ -187,6 +195,7 @@ bool JsonDocument::ParseInsitu(std::string buffer) {
     std::memcpy(text, buffer.data(), buffer.size());
     text[buffer.size()] = '\0';
     const std::size_t mark = ByteOrderMarkLength(buffer);
+    MendLoneSurrogates(text + mark, buffer.size() - mark);
     rapidjson::InsituStringStream stream(text + mark);
     parsed_ = Shifted(Read<kParseFlags | rapidjson::kParseInsituFlag>(*document_, stream, buffer.size() - mark), mark);
     return !parsed_.IsError();

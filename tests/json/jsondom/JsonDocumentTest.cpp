@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvex::json {
@@ -25,7 +26,6 @@ TEST(JsonDocumentParse, ErrorsCarryCodeAndOffset) {
         {"{\"a\" 1}", 5, 5},                          // object misses a colon
         {"{\"a\":1 \"b\":2}", 6, 7},                  // object misses a comma
         {"[1 2]", 7, 3},                              // array misses a comma
-        {"\"\\ud800x\"", 9, 1},                       // lone high surrogate
         {"\"\\q\"", 10, 1},                           // invalid escape
         {"\"abc", 11, 4},                             // missing quotation mark
         {"1.", 14, 2},                                // number misses its fraction
@@ -36,6 +36,36 @@ TEST(JsonDocumentParse, ErrorsCarryCodeAndOffset) {
         EXPECT_EQ(document.GetParseError(), c.code) << c.text;
         EXPECT_EQ(document.GetErrorOffset(), c.offset) << c.text;
     }
+}
+
+// Half a surrogate pair alone reads as U+FFFD; the rest of the text, whole pairs included, stays.
+TEST(JsonDocumentParse, ALoneSurrogateReadsAsTheReplacementCharacter) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("ab\ud83d")", "ab" + kReplacement},
+        {R"("\ude00")", kReplacement},
+        {R"("\uD83Dx\uDE00")", kReplacement + "x" + kReplacement},
+        {R"("\ud83d\ud83d\ude00")", kReplacement + "\xF0\x9F\x98\x80"},
+        {R"("\ude00\ud83d")", kReplacement + kReplacement},
+        {R"("\\ud83d")", "\\ud83d"},                       // an escaped backslash, then text
+        {R"("\\\ud83d\u4e2d")", "\\" + kReplacement + "\xE4\xB8\xAD"},
+        {R"("\ud83d\u12")", ""},                              // still a broken escape: refused
+    };
+    for (const auto& [text, expected] : cases) {
+        for (const bool insitu : {false, true}) {
+            const std::string json = R"({"method":"Runtime.consoleAPICalled","params":{"value":)" + text + "},\"id\":3}";
+            JsonDocument document;
+            const bool parsed = insitu ? document.ParseInsitu(json) : document.Parse(json);
+            EXPECT_EQ(parsed, !expected.empty()) << text;
+            if (!parsed)
+                continue;
+            EXPECT_EQ(document.GetValueByPointer("/params/value").GetString(), expected) << text;
+            EXPECT_EQ(document.FindMember("id").GetInt(), 3) << text << ": the rest of the message is kept";
+        }
+    }
+    JsonDocument document;
+    EXPECT_FALSE(document.Parse(R"({"a":"\ud83d" x})"));
+    EXPECT_EQ(document.GetErrorOffset(), 14) << "offsets after a mended escape are the text's own";
 }
 
 TEST(JsonDocumentParse, SuccessAndFailureKeepTheRightContent) {
