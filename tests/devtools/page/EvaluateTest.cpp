@@ -1,7 +1,14 @@
+#include "devtools/cdp/EventHandlers.h"
 #include "devtools/page/DevToolsPage.h"
 #include "tests/devtools/page/support/PageTestEnvironment.h"
+#include "tests/devtools/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace korvex::devtools {
 namespace {
@@ -57,6 +64,47 @@ TEST_F(EvaluateTest, FillsTheResultByType)
         }
         EXPECT_FALSE(result.exceptionThrown);
     }
+}
+
+// A string cut inside an emoji reaches the browser's messages as half a surrogate pair; the half
+// reads as U+FFFD and the rest of the message stays, in a reply as in an event.
+TEST_F(EvaluateTest, HalfASurrogatePairReadsAsTheReplacementCharacter)
+{
+    ScopedTarget target(PageTestEnvironment::Get().PageUrl("/plain.html"));
+    ASSERT_TRUE(target.Opened());
+    DevToolsPage& page = target.Page();
+    const std::string kReplacement = "\xEF\xBF\xBD";
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"'ab'+'\\ud83d\\ude00'.slice(0,1)", "ab" + kReplacement},
+        {"'\\ude00'+'x'", kReplacement + "x"},
+        {"'\\ud83d\\ude00'", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        EvaluationResult result;
+        ASSERT_TRUE(page.Evaluate(expression, {}, &result)) << expression;
+        EXPECT_EQ(result.type, "string") << expression;
+        EXPECT_EQ(result.stringValue, expected) << expression;
+    }
+
+    std::mutex lock;
+    std::vector<std::string> logged;
+    SetConsoleHandler(
+        page.connectionKey,
+        [&](const std::string&, const std::string&, double, std::int64_t, const std::string& text, bool,
+            const std::string&) {
+            std::lock_guard guard(lock);
+            logged.push_back(text);
+        },
+        "console");
+    ASSERT_TRUE(page.Evaluate("console.log('ab'+'\\ud83d\\ude00'.slice(0,1)); 1", {}, nullptr));
+    EXPECT_TRUE(testing::WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return !logged.empty();
+    }));
+    SetConsoleHandler(page.connectionKey, {}, "");
+    std::lock_guard guard(lock);
+    EXPECT_EQ(logged, std::vector<std::string>{"ab" + kReplacement});
 }
 
 TEST_F(EvaluateTest, AThrownErrorStillAnswers)
