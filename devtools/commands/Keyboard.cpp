@@ -33,13 +33,6 @@ bool KeyEvent(DevToolsPage& page, std::string_view type, std::string_view keyRow
     return page.PostCommand(command);
 }
 
-int PauseMs(const TypingPause& pause)
-{
-    const int low = std::max(0, std::min(pause.minMs, pause.maxMs));
-    const int high = std::max(low, pause.maxMs);
-    thread_local std::minstd_rand random{std::random_device{}()};
-    return std::uniform_int_distribution<int>(low, high)(random);
-}
 
 // The next key of `text` at `at`: "\r\n" or one UTF-8 character; its length in bytes (0 when the
 // bytes are not UTF-8).
@@ -52,6 +45,14 @@ std::size_t NextKey(std::string_view text, std::size_t at)
 }
 
 }  // namespace
+
+int TypingPauseMs(const TypingPause& pause)
+{
+    const int low = std::max(0, std::min(pause.minMs, pause.maxMs));
+    const int high = std::max(low, pause.maxMs);
+    thread_local std::minstd_rand random{std::random_device{}()};
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
 
 bool SendKeyEvent(DevToolsPage& page, std::string_view type, int modifiers, int virtualKeyCode)
 {
@@ -114,7 +115,7 @@ bool TypeText(DevToolsPage& page, std::string_view text, TypingPause pause, bool
         if (!row || !PressKey(page, *row, 0, withDownUp))
             return false;
         at += length;
-        if (!platform::SleepUnlessStopped(std::chrono::milliseconds(PauseMs(pause))))
+        if (!platform::SleepUnlessStopped(std::chrono::milliseconds(TypingPauseMs(pause))))
             return false;
     }
     return true;

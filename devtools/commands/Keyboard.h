@@ -32,6 +32,10 @@ struct TypingPause {
     int maxMs = 90;
 };
 
+// The pause after one key: a whole number of milliseconds drawn evenly from [minMs, maxMs]; a
+// negative bound counts as 0, and maxMs below minMs gives maxMs.
+int TypingPauseMs(const TypingPause& pause);
+
 // Types the text key by key ("\r\n" is one Enter), pausing after each; stops with false at the first
 // character the KeyTable has no row for (InsertText takes any text) and when the calling worker is
 // asked to stop.

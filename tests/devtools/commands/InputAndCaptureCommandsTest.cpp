@@ -3,6 +3,7 @@
 #include "tests/devtools/commands/support/FakePage.h"
 
 #include <functional>
+#include <set>
 
 namespace korvex::devtools::testing {
 namespace {
@@ -96,6 +97,27 @@ TEST_F(FakePage, TypingStopsAtTheFirstCharacterWithoutAKey)
     EXPECT_EQ(ParamsOf({commands[1]}, "Input.dispatchKeyEvent"), R"({"type":"char","key":"b","text":"b","modifiers":0})");
     EXPECT_TRUE(TypeText(page, "", {0, 0}));
     EXPECT_FALSE(TypeText(page, "\xff", {0, 0})) << "not UTF-8";
+}
+
+// The pause after a key is drawn from the whole range, its ends included, and never outside it.
+TEST(TypingPause, EveryPauseLiesInItsRangeAndReachesBothEnds)
+{
+    struct Range {
+        TypingPause pause;
+        int low;
+        int high;
+    };
+    const Range ranges[] = {
+        {{}, 60, 90}, {{5, 8}, 5, 8}, {{7, 7}, 7, 7}, {{-5, 2}, 0, 2}, {{90, 60}, 60, 60}, {{-9, -1}, 0, 0},
+    };
+    for (const Range& range : ranges) {
+        std::set<int> drawn;
+        for (int i = 0; i < 20000; ++i)
+            drawn.insert(TypingPauseMs(range.pause));
+        EXPECT_EQ(*drawn.begin(), range.low) << range.pause.minMs << ".." << range.pause.maxMs;
+        EXPECT_EQ(*drawn.rbegin(), range.high) << range.pause.minMs << ".." << range.pause.maxMs;
+        EXPECT_EQ(drawn.size(), static_cast<std::size_t>(range.high - range.low + 1)) << "every value in between";
+    }
 }
 
 TEST(KeyTableRows, EveryRowHasFiveColumnsAndTheLookupsFollowTheTable)

@@ -65,6 +65,11 @@ TEST_F(FakePage, EachOperationSendsItsMethodAndParams)
          "Emulation.setEmitTouchEventsForMouse", R"({"enabled":true,"configuration":"mobile"})"},
         {"processor", [](DevToolsPage& p) { return SetCpuThrottlingRate(p, 4); }, "Emulation.setCPUThrottlingRate",
          R"({"rate":4.0})"},
+        // Below 1 there is nothing to slow down: the page gets 1, as its frames do on replay.
+        {"processor below 1", [](DevToolsPage& p) { return SetCpuThrottlingRate(p, 0.5); },
+         "Emulation.setCPUThrottlingRate", R"({"rate":1.0})"},
+        {"processor at 0", [](DevToolsPage& p) { return SetCpuThrottlingRate(p, 0); }, "Emulation.setCPUThrottlingRate",
+         R"({"rate":1.0})"},
         {"position", [](DevToolsPage& p) { return SetGeolocation(p, 10, 31.5, 121.25); },
          "Emulation.setGeolocationOverride", R"({"accuracy":10.0,"latitude":31.5,"longitude":121.25})"},
         {"orientation", [](DevToolsPage& p) { return SetDeviceOrientation(p, 10, 20, 30); },
