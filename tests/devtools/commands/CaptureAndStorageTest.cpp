@@ -90,6 +90,9 @@ TEST(Capture, AHiddenTabIsCapturedWithoutWaiting)
     ASSERT_TRUE(BringToFront(front.Page()));
     ASSERT_TRUE(WaitUntil([&] { return hidden.Text("document.visibilityState") == "hidden"; }));
     EXPECT_GT(PngSize(CaptureScreenshot(hidden.Page())).width, 0u);
+    // A capture of a hidden tab may hang in the browser: the capture brings its tab to the front.
+    EXPECT_TRUE(WaitUntil([&] { return hidden.Text("document.visibilityState") == "visible"; }));
+    EXPECT_EQ(front.Text("document.visibilityState"), "hidden");
 }
 
 TEST(RawCommands, AReplyComesBackAsTextAndNoCommandIsSentForNonsense)

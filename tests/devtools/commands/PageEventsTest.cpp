@@ -3,6 +3,7 @@
 #include "devtools/cdp/ConnectionLists.h"
 #include "devtools/commands/DevToolsCommands.h"
 #include "tests/devtools/commands/support/CommandsTestBed.h"
+#include "tests/devtools/support/ProtocolTraceFile.h"
 #include "tests/devtools/support/WaitUntil.h"
 #include "tests/support/TempFolder.h"
 
@@ -276,9 +277,14 @@ TEST(Downloads, AllowedGoIntoTheFolderAndDeniedNowhere)
     ASSERT_TRUE(calls.WaitForCount(2));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(fresh) && FilesIn(fresh) == std::vector<std::string>{"dl.bin"}; }));
 
+    // Checked once the browser has called the download off: no late write can follow.
+    const ProtocolTraceFile trace;
     ASSERT_TRUE(SetDownloadBehavior(page, DownloadBehavior::Deny));
     page.Navigate(url);
     ASSERT_TRUE(calls.WaitForCount(3));
+    ASSERT_TRUE(WaitUntil([&] {
+        return trace.Count(page.connectionId, "recv", {"Page.downloadProgress", "\"state\":\"canceled\""}) > 0;
+    }));
     EXPECT_EQ(FilesIn(allowed.Path()), (std::vector<std::string>{"dl.bin", "not"}));
     EXPECT_EQ(FilesIn(fresh), std::vector<std::string>{"dl.bin"});
 }
