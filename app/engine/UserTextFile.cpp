@@ -1,6 +1,6 @@
 #include "app/engine/UserTextFile.h"
 
-#include "dataservice/Utf8Text.h"
+#include "app/engine/UserTextCharset.h"
 #include "platform/core/TextLines.h"
 
 #include <fstream>
@@ -19,7 +19,7 @@ std::optional<std::vector<std::string>> ReadUserTextLines(const std::filesystem:
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return std::nullopt;
-    return platform::SplitLines(dataservice::Utf8OrGbkToText(bytes));
+    return platform::SplitLines(UserTextToUtf8(bytes));
 }
 
 }  // namespace korvex::engine
