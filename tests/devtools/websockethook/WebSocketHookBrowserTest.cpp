@@ -186,6 +186,61 @@ TEST_F(WebSocketHook, SendRulesChangeThePagesOwnTraffic)
     EXPECT_EQ(PageSends("banana"), Text("banana")) << "the page's traffic is untouched";
 }
 
+// Rule texts go into the page as they are: a quote, a backslash, a slash or a line break in a
+// pattern or a replacement neither ends the script nor changes what the expression matches. The
+// rules apply to what SendWebSocketText sends too.
+TEST_F(WebSocketHook, RuleTextsKeepEveryCharacterAndApplyToTheProgramsOwnSends)
+{
+    ASSERT_TRUE(InstallWebSocketHook(page));
+    ASSERT_TRUE(LoadSockets());
+    struct Row {
+        const char* pattern;
+        const char* replacement;
+        RuleType type;
+        const char* sent;
+        const char* seen;
+    };
+    const Row rows[] = {
+        {"\"", "'", RuleType::AllMatches, "say \"hi\"", "say 'hi'"},
+        {"'", "\"", RuleType::AllMatches, "it's", "it\"s"},
+        {"\\d+", "#", RuleType::AllMatches, "a1b22c\\d", "a#b#c\\d"},
+        {"\\\\", "/", RuleType::AllMatches, "a\\b\\c", "a/b/c"},
+        {"a/b", "x", RuleType::AllMatches, "a/b a/b", "x x"},
+        {"/a\\/b/", "x", RuleType::Literal, "a/b a/b", "x a/b"},
+        {"\n", "<br>", RuleType::AllMatches, "l1\nl2\r\nl3", "l1<br>l2\r<br>l3"},
+        {"b", "\"$&\\'\n", RuleType::FirstMatch, "abc", "a\"b\\'\nc"},
+        {"</script>", "<\\/script>", RuleType::AllMatches, "x</script>", "x<\\/script>"},
+    };
+    for (const Row& row : rows) {
+        const WebSocketRule rule{row.pattern, row.replacement, 0, row.type, false, 1};
+        ASSERT_TRUE(AddWebSocketRule(page, rule)) << row.pattern;
+        EXPECT_EQ(ServerSees([&] { return SendWebSocketText(page, row.sent, 1); }), Text(row.seen)) << row.pattern;
+        ASSERT_TRUE(RemoveWebSocketRule(page, rule)) << row.pattern;
+        EXPECT_EQ(ServerSees([&] { return SendWebSocketText(page, row.sent, 1); }), Text(row.sent)) << row.pattern;
+    }
+    EXPECT_EQ(tab.Text("Tamrik_WS_GZ.length"), "0") << "each rule was found again to be removed";
+}
+
+// A handler the page puts in later, by onmessage or a listener, sees the filtered data too, and a
+// listener the page takes away again is never called.
+TEST_F(WebSocketHook, HandlersSetLaterAreFilteredAndRemovedListenersStayRemoved)
+{
+    ASSERT_TRUE(InstallWebSocketHook(page));
+    ASSERT_TRUE(LoadSockets());
+    ASSERT_TRUE(AddWebSocketRule(page, {"a", "o", 0, RuleType::AllMatches, true, 1}));
+    ASSERT_EQ(tab.Text("(() => { const s = __sockets[0];"
+                       " s.onmessage = e => __got.push('new1:' + e.data);"
+                       " const gone = e => __got.push('removed1:' + e.data);"
+                       " s.addEventListener('message', gone); s.removeEventListener('message', gone);"
+                       " return typeof s.onmessage; })()"),
+              "function");
+    EXPECT_EQ(PageSends("banana"), Text("banana"));
+    // Messages are handled in order: once the second one's handlers ran, the first one's have too.
+    EXPECT_EQ(PageSends("end"), Text("end"));
+    ASSERT_TRUE(WaitUntil([&] { return tab.Text("__got.includes('new1:end') && __got.includes('add1:end')") == "true"; }));
+    EXPECT_EQ(tab.Text("__got.slice().sort().join('|')"), "add1:bonono|add1:end|new1:bonono|new1:end");
+}
+
 TEST_F(WebSocketHook, ReceiveRulesChangeWhatEveryMessageHandlerSees)
 {
     ASSERT_TRUE(InstallWebSocketHook(page));
@@ -225,8 +280,9 @@ TEST_F(WebSocketHook, TwoPageObjectsOnOneTargetWrapEverySocketOnce)
     EXPECT_EQ(sockets[1].id, 2);
     const std::size_t before = echo.Received().size();
     EXPECT_EQ(PageSends("once"), Text("once"));
-    ASSERT_TRUE(tab.Text("new Promise(r => setTimeout(() => r('settled'), 200))") == "settled");
-    EXPECT_EQ(echo.Received().size(), before + 1) << "sent once, not once per wrapper";
+    // One socket's messages arrive in order: a second copy of the first would come before the next.
+    EXPECT_EQ(PageSends("next"), Text("next")) << "sent once, not once per wrapper";
+    EXPECT_EQ(echo.Received().size(), before + 2);
 }
 
 }  // namespace
