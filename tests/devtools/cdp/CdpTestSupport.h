@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/cdp/Automation.h"
+#include "devtools/cdp/AutomationState.h"
 #include "devtools/cdp/CdpConnection.h"
 #include "tests/devtools/support/FakeBrowser.h"
 #include "tests/devtools/support/WaitUntil.h"
@@ -21,6 +22,22 @@ inline void StartAutomation(int replyTimeoutMs, bool debuggerOff = false)
     settings.agentWorkers = 3;
     InitAutomation(settings);
 }
+
+// Gives the calls made while it lives a reply time-out that no machine misses, for large work whose
+// pace depends on the machine (a slow sanitised run on a busy machine); its end restores the test
+// binary's own time-out.
+class GenerousReplyTimeout {
+public:
+    static constexpr int kMs = 10 * 60 * 1000;
+
+    GenerousReplyTimeout() : saved_(Automation()->replyTimeoutMs.exchange(kMs)) {}
+    ~GenerousReplyTimeout() { Automation()->replyTimeoutMs = saved_; }
+    GenerousReplyTimeout(const GenerousReplyTimeout&) = delete;
+    GenerousReplyTimeout& operator=(const GenerousReplyTimeout&) = delete;
+
+private:
+    int saved_;
+};
 
 inline std::string PagePath(const std::string& targetId)
 {

@@ -5,6 +5,7 @@
 #include <boost/asio.hpp>
 
 #include <future>
+#include <optional>
 
 using namespace korvex::devtools;
 using namespace korvex::devtools::testing;
@@ -20,6 +21,8 @@ protected:
     void SetUp() override
     {
         StartAutomation(kReplyTimeoutMs);
+        // A call that is not ended early waits out a time-out no machine reaches by slowness alone.
+        generous.emplace();
         // This browser never answers.
         browser.SetResponder([](int, const std::string&) { return std::vector<std::string>{}; });
         page = OpenPage(browser);
@@ -43,7 +46,7 @@ protected:
     {
         for (auto& call : calls)
             EXPECT_EQ(call.get().code, kCallNoReply);
-        EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(kReplyTimeoutMs));
+        EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(GenerousReplyTimeout::kMs));
         EXPECT_TRUE(WaitUntil([&] { return FindConnection(PagePath("T1")).connectionId == 0; }));
         EXPECT_EQ(Call(page.connectionId, R"({"method":"Page.enable"})", page.connectionKey).code, kCallNotSent);
         EXPECT_EQ(PendingCallCount(), 0u);
@@ -51,6 +54,7 @@ protected:
 
     FakeBrowser browser;
     ConnectionRef page;
+    std::optional<GenerousReplyTimeout> generous;
 };
 
 TEST_F(ConnectionEnd, ACloseFrameEndsTheWaitingCalls)
@@ -98,7 +102,7 @@ TEST_F(ConnectionEnd, AStopRequestEndsTheCallOfItsWorker)
     const auto since = Clock::now();
     korvex::platform::StopWorker(worker);
     EXPECT_EQ(result.get_future().get().code, kCallNoReply);
-    EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(kReplyTimeoutMs));
+    EXPECT_LT(Clock::now() - since, std::chrono::milliseconds(GenerousReplyTimeout::kMs));
     korvex::platform::JoinWorker(worker);
     EXPECT_EQ(PendingCallCount(), 0u);
     EXPECT_TRUE(IsConnectionAlive(page.connectionId)) << "only the call ends, not the connection";

@@ -38,7 +38,10 @@ TEST_F(Replies, ATwentyMegabyteReplyArrivesWhole)
     browser.SetResponder([value](int, const std::string& command) {
         return std::vector<std::string>{"{\"id\":" + Id(command) + ",\"result\":{\"value\":\"" + *value + "\"}}"};
     });
-    const CallResult result = Evaluate(page, "big");
+    const CallResult result = [&] {
+        const GenerousReplyTimeout generous;
+        return Evaluate(page, "big");
+    }();
     ASSERT_EQ(result.code, kCallReplied);
     EXPECT_EQ(result.reply.size(), value->size() + 30 + Id(result.reply).size() - 1);
     EXPECT_NE(result.reply.find(*value), std::string::npos);

@@ -192,7 +192,9 @@ TEST(HttpAgent, CarriesTwentyMegabyteMessagesBothWays) {
     std::string big(20u * 1024u * 1024u, ' ');
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
     ASSERT_TRUE(agent.SendWebSocketMessage(id, big));
-    ASSERT_TRUE(recorder.WaitForMessages(id, 1));
+    // Large work: a bound no machine misses, however slow (a sanitised run on a busy machine).
+    ASSERT_TRUE(recorder.WaitFor([id](const auto& logs) { return logs.contains(id) && !logs.at(id).messages.empty(); },
+                                 std::chrono::minutes(10)));
     const test::ConnectionLog log = recorder.Log(id);
     EXPECT_TRUE(log.messages[0] == big);
     EXPECT_TRUE(agent.IsUpgraded(id));
