@@ -15,6 +15,7 @@ namespace korvex::engine {
 class CollectionRunLog : public CollectionObserver {
 public:
     void CollectionStarted(const std::string& videoId, const CollectionFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const CollectionFigures& figures) override;
     void BrowserLost(const CollectionFigures& figures) override;
     void CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures) override;
 

@@ -18,6 +18,8 @@ public:
     void SearchStarted(const SearchFigures& figures) override;
     void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
     void PlaceFound(const std::string& keyword, const std::string& placeId, const SearchFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const SearchFigures& figures) override;
+    void ListEnded(const std::string& keyword, const SearchFigures& figures) override;
     void PageLost(const LostPage& lost, const SearchFigures& figures) override;
     void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
 
