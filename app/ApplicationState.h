@@ -21,7 +21,7 @@ struct CollectionTarget {
     std::uint64_t key = 0;  // the row's RowKey, which names it whatever is inserted or cleared
     std::string videoId;
     std::optional<engine::CutCollection> resume;  // where a cut collection of the video carries on
-    std::optional<long long> shownComments;        // the comment count its search answer showed
+    std::optional<long long> shownComments{};      // the comment count its search answer showed
 };
 
 // A collection waiting for the running one to end, and the status its row had before it queued.

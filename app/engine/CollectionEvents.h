@@ -34,7 +34,7 @@ struct CollectionFigures {
     long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
     long long regionsFound = 0;     // lookups that gave a region
     // The comment count the video's search answer showed; none when not known (an imported id).
-    std::optional<long long> shownComments;
+    std::optional<long long> shownComments{};
     long long commentsRepeated = 0;  // comments the service gave again in this run, not read twice
 };
 

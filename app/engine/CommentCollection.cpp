@@ -60,7 +60,7 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
         figures.commentOnPage = 0;
         const FetchedPage fetched = FetchPage(
             client_, [&](const dataservice::DataServiceClient& client) { return client.GetComments(inputs_.videoId, cursor); },
-            page, pacing_.beforeRetry, [&](const PageWait& wait) { observer.PageWaiting(wait, figures); });
+            page, pacing_, [&](const PageWait& wait) { observer.PageWaiting(wait, figures); });
         if (fetched.outcome == FetchedPage::Outcome::Stopped)
             return finish(CollectionEndReason::Stopped);
         if (fetched.outcome == FetchedPage::Outcome::Failed) {

@@ -25,7 +25,7 @@ struct CollectionInputs {
     // and what it had already given is skipped: no events, no lookup, no pause.
     std::unordered_set<std::string> knownComments;
     // The comment count the video's search answer showed, for telling how complete the collection is.
-    std::optional<long long> shownComments;
+    std::optional<long long> shownComments{};
 };
 
 // The comment collection of one video without a window: the pages asked for, in order, each with

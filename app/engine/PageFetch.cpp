@@ -41,13 +41,13 @@ TryResult Judge(const dataservice::ServiceAnswer& answer, ServicePage& page, std
 
 FetchedPage FetchPage(dataservice::DataServiceClient& client,
                       const std::function<dataservice::ServiceAnswer(const dataservice::DataServiceClient&)>& request,
-                      ServicePage& page, const RetryPauses& beforeRetry,
-                      const std::function<void(const PageWait&)>& waiting)
+                      ServicePage& page, const Pacing& pacing, const std::function<void(const PageWait&)>& waiting)
 {
+    const RetryPauses& beforeRetry = pacing.beforeRetry;
     PageWait wait;
     wait.attempts = static_cast<int>(beforeRetry.size()) + 1;
     client.WatchWaits([&](std::chrono::milliseconds silent) {
-        if (silent < kLongWait || !waiting)
+        if (silent < pacing.longWait || !waiting)
             return;
         wait.silent = silent;
         waiting(wait);

@@ -14,7 +14,7 @@ struct FoundVideo {
     std::string description;
     std::string id;
     std::string time;  // "yyyy-MM-dd hh:mm:ss"; empty when the answer had no creation time
-    std::optional<long long> commentCount;  // "statistics"."comment_count"; none when the answer had none
+    std::optional<long long> commentCount{};  // "statistics"."comment_count"; none when the answer had none
 };
 
 // A page the search could not fetch in its tries; the paging of its keyword ended there.

@@ -94,7 +94,7 @@ SearchEnd VideoSearch::Run(SearchObserver& observer) const
         if (inputs_.mode == SearchMode::Place) {
             const FetchedPage place = FetchPage(
                 client, [&](const dataservice::DataServiceClient& c) { return c.Search(keyword, 2, "0"); }, page,
-                pacing_.beforeRetry, waiting);
+                pacing_, waiting);
             if (place.outcome == FetchedPage::Outcome::Stopped)
                 return finish(SearchEndReason::Stopped);
             if (place.outcome == FetchedPage::Outcome::Failed) {
@@ -119,7 +119,7 @@ SearchEnd VideoSearch::Run(SearchObserver& observer) const
                     return inputs_.mode == SearchMode::Keyword ? c.Search(keyword, 1, cursor)
                                                                : c.GetPlaceVideos(placeId, cursor);
                 },
-                page, pacing_.beforeRetry, waiting);
+                page, pacing_, waiting);
             if (fetched.outcome == FetchedPage::Outcome::Stopped)
                 return finish(SearchEndReason::Stopped);
             if (fetched.outcome == FetchedPage::Outcome::Failed) {

@@ -14,7 +14,7 @@ struct VideoRecord {
     std::string title;
     std::string status;
     std::string time;
-    std::optional<std::int64_t> commentCount;  // what the video's search answer showed; none when unknown
+    std::optional<std::int64_t> commentCount{};  // what the video's search answer showed; none when unknown
 };
 
 // A row of the comment list, with the comment's identity at the service.
