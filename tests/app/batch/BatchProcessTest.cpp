@@ -390,7 +390,8 @@ TEST_F(BatchProcessTest, ASearchCollectsEveryVideoOnceAndTheSummaryShowsHowCompl
     EXPECT_NE(last->Out().find("搜到 6 个视频"), std::string::npos) << last->Out();
     EXPECT_NE(last->Out().find("评论 6 / 视频显示 " + std::to_string(shown) + "（6 个视频）"), std::string::npos)
         << last->Out();
-    EXPECT_NE(RunLog().find("comments (the video shows "), std::string::npos) << RunLog();
+    const std::string first = "ended (finished): 1 comment (the video shows " + std::to_string(videos[0].commentCount);
+    EXPECT_NE(RunLog().find(first + ")"), std::string::npos) << RunLog();
 }
 
 // SIGKILL in the middle of a video's second page: what the journal had committed comes back once
