@@ -150,7 +150,7 @@ void RequestCommentCollection(MainWindow& window, int row)
 {
     ApplicationState& state = window.State();
     ReportList* videos = window.VideoList();
-    CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt, std::nullopt};
+    CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt};
     if (target.key == 0)
         return;
     if (const auto shown = state.shownComments.find(target.key); shown != state.shownComments.end())
@@ -231,7 +231,7 @@ void CommentWorker(MainWindow& window)
         state.collectingKey = videos->RowKey(row);
         state.collectionRunning = true;
         videos->SetCell(row, 3, QString::fromUtf8(kCollectingStatus));
-        return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt, std::nullopt},
+        return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt},
                      engine::TextToInteger(window.CommentPagesBox()->text().toStdString())};
     });
     if (start)

@@ -31,7 +31,7 @@ void ImportVideoIds(MainWindow& window)
         videoList->SetCell(row, 1, number);
         videoList->SetCell(row, 2, QString::fromStdString(line));
         videoList->SetCell(row, 3, QString::fromUtf8(kImportedStatus));
-        window.State().journal.AddVideoRow(videoList->RowKey(row), {line, number.toStdString(), kImportedStatus, {}, std::nullopt});
+        window.State().journal.AddVideoRow(videoList->RowKey(row), {line, number.toStdString(), kImportedStatus, {}});
     }
     window.State().journal.Commit(&window);
 }

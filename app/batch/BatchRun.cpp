@@ -304,7 +304,7 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
             continue;
         // As the window's import makes its rows, so that the window can restore a cut run of a batch.
         if (journal && !options.searches)
-            journal->AddVideo({videoId, std::to_string(listed.size()), app::kImportedStatus, {}, std::nullopt});
+            journal->AddVideo({videoId, std::to_string(listed.size()), app::kImportedStatus, {}});
         engine::CollectionInputs inputs(videoId, options.commentPages);
         if (const auto shown = shownComments.find(videoId); shown != shownComments.end())
             inputs.shownComments = shown->second;
