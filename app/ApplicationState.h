@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace korvex::app {
 
@@ -20,6 +21,7 @@ struct CollectionTarget {
     std::uint64_t key = 0;  // the row's RowKey, which names it whatever is inserted or cleared
     std::string videoId;
     std::optional<engine::CutCollection> resume;  // where a cut collection of the video carries on
+    std::optional<long long> shownComments{};      // the comment count its search answer showed
 };
 
 // A collection waiting for the running one to end, and the status its row had before it queued.
@@ -52,6 +54,8 @@ struct ApplicationState {
     engine::CollectionTracker collectionProgress;
     // The journal of the rows, runs and regions; it works without one.
     WindowJournal journal;
+    // Window's thread only: the comment count each VideoList row's search answer showed, by RowKey.
+    std::unordered_map<std::uint64_t, long long> shownComments;
 };
 
 }  // namespace korvex::app

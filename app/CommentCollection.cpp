@@ -153,6 +153,8 @@ void RequestCommentCollection(MainWindow& window, int row)
     CollectionTarget target{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt};
     if (target.key == 0)
         return;
+    if (const auto shown = state.shownComments.find(target.key); shown != state.shownComments.end())
+        target.shownComments = shown->second;
     if (target.key != state.collectingKey.load())
         target.resume = state.journal.TakeCut(target.key);
     if (!state.collectionRunning) {
@@ -202,6 +204,7 @@ void CommentWorker(MainWindow& window, const CollectionTarget& target, long long
 {
     engine::CollectionInputs inputs =
         target.resume ? engine::ResumeInputs(*target.resume) : engine::CollectionInputs(target.videoId, pages);
+    inputs.shownComments = target.shownComments;
     const std::optional<std::int64_t> resumedRun =
         target.resume ? std::optional<std::int64_t>(target.resume->runId) : std::nullopt;
     // The log before the window: an end line is written while a message waits for the user. The

@@ -34,6 +34,8 @@ void RestoreVideos(MainWindow& window, const journal::RestorableSession& restore
         list->SetCell(row, 3, QString::fromStdString(RestoredStatus(video.status)));
         list->SetCell(row, 4, QString::fromStdString(video.time));
         window.State().journal.RestoredVideoRow(list->RowKey(row), restored.videoRowIds[i]);
+        if (video.commentCount)
+            window.State().shownComments[list->RowKey(row)] = *video.commentCount;
     }
 }
 

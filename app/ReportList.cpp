@@ -75,6 +75,15 @@ std::string ReportList::CellText(int row, int column) const
     return model_->CellText(row, column);
 }
 
+bool ReportList::HoldsCell(int column, std::string_view text) const
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        if (model_->CellText(row, column) == text)
+            return true;
+    }
+    return false;
+}
+
 int ReportList::RowCount() const
 {
     return model_->RowCount();

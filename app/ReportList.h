@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvex::app {
@@ -41,6 +42,8 @@ public:
     QString Cell(int row, int column) const;
     // The cell as UTF-8, without a QString in between.
     std::string CellText(int row, int column) const;
+    // Whether any row holds `text` in that column.
+    bool HoldsCell(int column, std::string_view text) const;
     int RowCount() const;
     int ColumnCount() const;
     QString HeaderText(int column) const;

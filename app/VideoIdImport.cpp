@@ -22,6 +22,9 @@ void ImportVideoIds(MainWindow& window)
     const std::vector<std::string> lines =
         engine::ReadUserTextLines(QFile::encodeName(path).toStdString()).value_or(std::vector<std::string>());
     for (const std::string& line : lines) {
+        // An id the list holds already, from the file or before it, is listed once.
+        if (!line.empty() && videoList->HoldsCell(2, line))
+            continue;
         const int row = videoList->InsertRow();
         const QString number = QString::number(videoList->RowCount());
         videoList->SetCell(row, 0, number);

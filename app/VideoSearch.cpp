@@ -31,15 +31,20 @@ class VideoListFeed : public engine::SearchObserver {
 public:
     explicit VideoListFeed(MainWindow& window) : window_(window) {}
 
-    // One row with all its cells in one window call, so a clearing in between cannot split it.
+    // One row with all its cells in one window call, so a clearing in between cannot split it. A
+    // video the list already holds (from an earlier search or an import) is not listed again.
     void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
     {
         platform::RunOnWindowThread([&] {
             ReportList* list = window_.VideoList();
+            if (!video.id.empty() && list->HoldsCell(2, video.id))
+                return;
             const int row = list->InsertRow(
                 {std::to_string(list->RowCount() + 1), video.description, video.id, kSearchedStatus, video.time});
-            window_.State().journal.AddVideoRow(list->RowKey(row),
-                                                {video.id, video.description, kSearchedStatus, video.time});
+            if (video.commentCount)
+                window_.State().shownComments[list->RowKey(row)] = *video.commentCount;
+            window_.State().journal.AddVideoRow(
+                list->RowKey(row), {video.id, video.description, kSearchedStatus, video.time, video.commentCount});
         });
     }
 

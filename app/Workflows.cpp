@@ -21,8 +21,10 @@ void ConnectWorkflows(MainWindow& window)
     QObject::connect(w, &MainWindow::ImportVideoIdsClicked, w, [w] { ImportVideoIds(*w); });
     // The journal keeps the rows; they are only no longer the lists' rows to restore.
     QObject::connect(w, &MainWindow::ClearVideoListClicked, w, [w] {
-        if (ClearListAfterConfirmation(w->VideoList()))
+        if (ClearListAfterConfirmation(w->VideoList())) {
             w->State().journal.VideoListCleared();
+            w->State().shownComments.clear();
+        }
     });
     QObject::connect(w, &MainWindow::ClearCommentListClicked, w, [w] {
         if (ClearListAfterConfirmation(w->CommentList()))

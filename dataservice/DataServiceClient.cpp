@@ -38,6 +38,8 @@ std::pair<ServiceFailure, std::string> FailureOf(const HttpOutcome& outcome)
     case HttpFailure::None:
         if (outcome.status >= 200 && outcome.status < 300)
             return {ServiceFailure::None, {}};
+        if (TokenRefused(outcome.status))
+            return {ServiceFailure::HttpStatus, TokenRefusedText("HTTP " + std::to_string(outcome.status), {})};
         return {ServiceFailure::HttpStatus, "数据服务返回 HTTP " + std::to_string(outcome.status)};
     case HttpFailure::TimedOut:
         return {ServiceFailure::TimedOut, "数据服务无响应（" + outcome.message + "）"};
@@ -67,6 +69,17 @@ std::string WithoutTrailingSlashes(std::string address)
 }
 
 }  // namespace
+
+bool TokenRefused(long status)
+{
+    return status == 401 || status == 403;
+}
+
+std::string TokenRefusedText(const std::string& what, const std::string& serviceWords)
+{
+    return "数据服务拒绝了令牌（" + what + (serviceWords.empty() ? "" : "：" + serviceWords) +
+           "），请检查配置项 AppToken";
+}
 
 DataServiceClient::DataServiceClient() : DataServiceClient(platform::LoadAppConfig()) {}
 
@@ -102,7 +115,7 @@ ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind
 {
     if (!addressProblem_.empty()) {
         platform::LogWarning("dataservice", addressProblem_);
-        return {{}, ServiceFailure::Configuration, addressProblem_};
+        return {{}, ServiceFailure::Configuration, addressProblem_, 0};
     }
     HeaderList headers;
     headers.Add("User-Agent", kUserAgent);
@@ -116,6 +129,7 @@ ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind
         .extraHeaders = headers.ToHeaderText(),
         .outcome = &outcome,
         .sameOriginRedirectsOnly = true,
+        .whileWaiting = waitWatcher_,
     });
     ServiceAnswer answer;
     if (kind == AnswerText::Utf8) {
@@ -125,6 +139,7 @@ ServiceAnswer DataServiceClient::Fetch(const std::string& query, AnswerText kind
         answer.text = Utf8OrGbkToText(std::string_view(bytes).substr(0, bytes.find('\0')));
     }
     std::tie(answer.failure, answer.reason) = FailureOf(outcome);
+    answer.status = outcome.status;
     // The run log names every request; the token travels in a header and never in the address.
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -2,8 +2,11 @@
 
 #include "platform/core/AppConfig.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvex::dataservice {
 
@@ -23,9 +26,17 @@ struct ServiceAnswer {
     std::string text;
     ServiceFailure failure = ServiceFailure::None;
     std::string reason;  // for the user, in the window's language; empty on success
+    long status = 0;     // the HTTP status; 0 when no answer came
 
     bool Ok() const { return failure == ServiceFailure::None; }
 };
+
+// Whether a status says that the service refused the token (401, 403).
+bool TokenRefused(long status);
+
+// What the user is told when the service refused the token: it names the AppToken setting.
+// `serviceWords`, the service's own message, is quoted when there is one.
+std::string TokenRefusedText(const std::string& what, const std::string& serviceWords);
 
 // Client of the outside data service: one GET to "/api.php" per page, answered with JSON text.
 // Every call stands alone; the caller pages by passing back the previous answer's cursor ("0" for
@@ -48,6 +59,11 @@ public:
     // One page of the videos of a place. The id and every cursor are percent-encoded as well.
     ServiceAnswer GetPlaceVideos(std::string_view poiId, std::string_view cursor) const;
 
+    // Called on the requesting thread about once a second while a request waits, with how long no
+    // data has come.
+    using WaitWatcher = std::function<void(std::chrono::milliseconds silent)>;
+    void WatchWaits(WaitWatcher watcher) { waitWatcher_ = std::move(watcher); }
+
 private:
     enum class AnswerText { Utf8, Utf8OrGbk };
     ServiceAnswer Fetch(const std::string& query, AnswerText kind) const;
@@ -55,6 +71,7 @@ private:
     std::string baseAddress_;
     std::string appToken_;       // a secret: never logged or shown
     std::string addressProblem_;  // why the base address is refused; empty when it is usable
+    WaitWatcher waitWatcher_;
 };
 
 }  // namespace korvex::dataservice

@@ -242,7 +242,8 @@ struct TransferEnd {
 // Runs the transfer until it ends, the calling worker is asked to stop, or no data has come for
 // `idleLimit`. A stop request wakes the wait at once; the progress callback then aborts the
 // transfer.
-TransferEnd RunTransfer(CURLM* multi, const Transfer& transfer, std::chrono::milliseconds idleLimit)
+TransferEnd RunTransfer(CURLM* multi, const Transfer& transfer, std::chrono::milliseconds idleLimit,
+                        const std::function<void(std::chrono::milliseconds)>& whileWaiting)
 {
     std::stop_callback wake(platform::CurrentStopToken(), [multi] { curl_multi_wakeup(multi); });
     TransferEnd end;
@@ -268,6 +269,8 @@ TransferEnd RunTransfer(CURLM* multi, const Transfer& transfer, std::chrono::mil
             end.idle = true;
             break;
         }
+        if (whileWaiting)
+            whileWaiting(silent);
         const long waitMs = std::clamp<long>(static_cast<long>((idleLimit - silent).count()), 1, kPollMs);
         if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(waitMs), nullptr) != CURLM_OK)
             break;
@@ -349,7 +352,7 @@ Bytes HttpRequest(const HttpRequestArgs& args)
     if (fillPostBytes)
         *args.postBytes = body;
     transfer.lastData = Clock::now();
-    const TransferEnd end = RunTransfer(multi.get(), transfer, args.idleTimeout);
+    const TransferEnd end = RunTransfer(multi.get(), transfer, args.idleTimeout, args.whileWaiting);
     Report(args.outcome, OutcomeOf(end, easy.get(), transfer, errorText, args.idleTimeout));
 
     if (args.headersOut)

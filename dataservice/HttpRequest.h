@@ -3,6 +3,7 @@
 #include "dataservice/Bytes.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,9 @@ struct HttpRequestArgs {
     // Follow a redirect only to the same scheme, host and port: for header blocks that carry a
     // secret meant for one host. A redirect elsewhere ends the request with RedirectRefused.
     bool sameOriginRedirectsOnly = false;
+    // Called on the calling thread about once a second while the request runs, with how long no
+    // data has come: a caller can tell its user that it is still waiting.
+    std::function<void(std::chrono::milliseconds silent)> whileWaiting{};
 };
 
 // Performs one HTTP/1.1 request on the calling thread and returns the response body, whatever the

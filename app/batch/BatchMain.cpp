@@ -88,6 +88,10 @@ int Run(const BatchOptions& options)
     if (outcome.outputWritten)
         Print(stdout, "读到 " + std::to_string(outcome.commentsRead) + " 条评论，" +
                           std::to_string(outcome.rowsWritten) + " 条已写入 " + options.output);
+    if (outcome.videosWithShownComments > 0)
+        Print(stdout, "评论 " + std::to_string(outcome.commentsOfShownVideos) + " / 视频显示 " +
+                          std::to_string(outcome.shownComments) + "（" +
+                          std::to_string(outcome.videosWithShownComments) + " 个视频）");
     for (const std::string& notice : outcome.notices)
         Print(stderr, "korvex: 注意：" + notice);
     for (const std::string& failure : outcome.failures)

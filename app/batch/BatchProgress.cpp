@@ -2,6 +2,8 @@
 
 #include "app/engine/ProgressText.h"
 
+#include <chrono>
+
 namespace korvex::batch {
 
 void BatchProgress::Collecting(long long index, long long count)
@@ -21,6 +23,17 @@ std::string BatchProgress::Key() const
     return Text(Clock::now(), false);
 }
 
+namespace {
+
+// Off a terminal a long wait makes a new line every ten seconds, not every second.
+void CoarseWait(std::optional<engine::PageWait>& wait)
+{
+    if (wait)
+        wait->silent = std::chrono::duration_cast<std::chrono::seconds>(wait->silent) / 10 * 10;
+}
+
+}  // namespace
+
 std::string BatchProgress::Text(Clock::time_point now, bool withTimes) const
 {
     switch (stage_.load()) {
@@ -28,8 +41,10 @@ std::string BatchProgress::Text(Clock::time_point now, bool withTimes) const
     case Stage::Browser: return "启动浏览器…";
     case Stage::Search: {
         engine::SearchSnapshot snapshot = search.Take(now);
-        if (!withTimes)
+        if (!withTimes) {
             snapshot.elapsed = {};
+            CoarseWait(snapshot.wait);
+        }
         return engine::SearchLine(snapshot);
     }
     case Stage::Collection: break;
@@ -40,6 +55,7 @@ std::string BatchProgress::Text(Clock::time_point now, bool withTimes) const
     if (!withTimes) {
         snapshot.elapsed = {};
         snapshot.remaining.reset();
+        CoarseWait(snapshot.wait);
     }
     return "[" + std::to_string(video) + "/" + std::to_string(videos) + "] " + engine::CollectionLine(snapshot);
 }

@@ -28,7 +28,8 @@ public:
     // count in front and the estimate of the whole run (the videos after this one at its size).
     std::string Line(Clock::time_point now) const;
 
-    // The same without the times, which change every second: a new key means new figures.
+    // The same without the times, which change every second, and with a long wait for data counted
+    // in tens of seconds: a new key means new figures, and a wait shows every ten seconds.
     std::string Key() const;
 
 private:

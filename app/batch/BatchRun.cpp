@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace korvex::batch {
 
@@ -44,11 +46,14 @@ public:
     void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
     {
         ids.push_back(video.id);
+        if (video.commentCount)
+            shownComments[video.id] = *video.commentCount;
         if (journal_)
-            journal_->AddVideo({video.id, video.description, app::kSearchedStatus, video.time});
+            journal_->AddVideo({video.id, video.description, app::kSearchedStatus, video.time, video.commentCount});
     }
 
     std::vector<std::string> ids;
+    std::unordered_map<std::string, long long> shownComments;  // by video id, where the answer gave one
 
 private:
     journal::Journal* journal_;
@@ -83,6 +88,24 @@ private:
     long long number_ = 0;
     app::CommentRowWriter& writer_;
     const app::ExportFilter& filter_;
+    BatchOutcome& outcome_;
+};
+
+// Adds up what the collections read beside what their videos show, for the summary.
+class Completeness : public engine::CollectionObserver {
+public:
+    explicit Completeness(BatchOutcome& outcome) : outcome_(outcome) {}
+
+    void CollectionEnded(const engine::CollectionEnd&, const engine::CollectionFigures& figures) override
+    {
+        if (!figures.shownComments)
+            return;
+        ++outcome_.videosWithShownComments;
+        outcome_.commentsOfShownVideos += figures.comments;
+        outcome_.shownComments += *figures.shownComments;
+    }
+
+private:
     BatchOutcome& outcome_;
 };
 
@@ -161,9 +184,11 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
     return !out.fail();
 }
 
-// Searches, and returns the ids of the videos found; the run's outcome takes the failures.
+// Searches, and returns the ids of the videos found, each once; the run's outcome takes the failures
+// and `shownComments` the comment counts the answers showed.
 std::vector<std::string> Search(const BatchOptions& options, const platform::AppConfig& config,
-                                journal::Journal* journal, BatchProgress& progress, BatchOutcome& outcome)
+                                journal::Journal* journal, BatchProgress& progress, BatchOutcome& outcome,
+                                std::unordered_map<std::string, long long>& shownComments)
 {
     progress.Searching();
     engine::SearchRunLog log(options.mode);
@@ -182,6 +207,7 @@ std::vector<std::string> Search(const BatchOptions& options, const platform::App
         outcome.failures.push_back("无法写入 --video-ids-out 的文件：" + options.videoIdsOutput);
         platform::LogError("batch", "the found video ids could not be written to " + options.videoIdsOutput);
     }
+    shownComments = std::move(found.shownComments);
     return found.ids;
 }
 
@@ -202,6 +228,7 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
         }(),
         options.filterBy == FilterBy::Text, options.filterBy == FilterBy::Region);
     CommentRows rows(writer, filter, outcome);
+    Completeness completeness(outcome);
     for (const journal::CommentRecord& comment : restored)
         rows.Write({comment.nickname, comment.uid, comment.region, comment.secUid, comment.text, comment.time,
                     comment.cid, comment.createTime});
@@ -213,7 +240,7 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
         engine::CollectionRunLog log;
         engine::CollectionJournal collectionJournal(journal, videoId, job.inputs.pages, job.resumedRun,
                                                     NoticeTeller(outcome));
-        engine::CollectionFanOut observers({&progress.collection, &log, &collectionJournal, &rows});
+        engine::CollectionFanOut observers({&progress.collection, &log, &collectionJournal, &rows, &completeness});
         const engine::CollectionEnd end = engine::CommentCollection(job.inputs, config, regions).Run(observers);
         if (end.reason == engine::CollectionEndReason::Failed)
             outcome.failures.push_back(engine::CollectionFailureText(videoId, end));
@@ -267,13 +294,21 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
         }
     }
 
+    std::unordered_map<std::string, long long> shownComments;
     const std::vector<std::string> videoIds =
-        options.searches ? Search(options, config, journal.get(), progress, outcome) : options.videoIds;
-    for (std::size_t i = 0; i < videoIds.size(); ++i) {
+        options.searches ? Search(options, config, journal.get(), progress, outcome, shownComments) : options.videoIds;
+    // Each video once, as the window's list holds it once: an id the file gives twice is collected once.
+    std::unordered_set<std::string> listed;
+    for (const std::string& videoId : videoIds) {
+        if (!listed.insert(videoId).second)
+            continue;
         // As the window's import makes its rows, so that the window can restore a cut run of a batch.
         if (journal && !options.searches)
-            journal->AddVideo({videoIds[i], std::to_string(i + 1), app::kImportedStatus, {}});
-        jobs.push_back({engine::CollectionInputs(videoIds[i], options.commentPages), std::nullopt});
+            journal->AddVideo({videoId, std::to_string(listed.size()), app::kImportedStatus, {}});
+        engine::CollectionInputs inputs(videoId, options.commentPages);
+        if (const auto shown = shownComments.find(videoId); shown != shownComments.end())
+            inputs.shownComments = shown->second;
+        jobs.push_back({std::move(inputs), std::nullopt});
     }
     if (collects && !outcome.stopped)
         Collect(options, jobs, restored, config, journal.get(), browser, *writer, progress, outcome);

@@ -17,6 +17,11 @@ struct BatchOutcome {
     long long videosFound = 0;
     long long commentsRead = 0;
     long long rowsWritten = 0;          // comments in the output file, after the export filter
+    // The collected videos whose search answer showed a comment count: how many, the comments read
+    // of them and the comments they show.
+    long long videosWithShownComments = 0;
+    long long commentsOfShownVideos = 0;
+    long long shownComments = 0;
     bool outputWritten = false;
 };
 

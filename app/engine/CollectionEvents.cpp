@@ -35,6 +35,12 @@ void CollectionFanOut::PageLoaded(const CollectionFigures& figures)
         observer->PageLoaded(figures);
 }
 
+void CollectionFanOut::PageWaiting(const PageWait& wait, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->PageWaiting(wait, figures);
+}
+
 void CollectionFanOut::PageLost(const std::string& reason, const CollectionFigures& figures)
 {
     for (CollectionObserver* observer : observers_)

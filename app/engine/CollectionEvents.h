@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/engine/PageWait.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,9 @@ struct CollectionFigures {
     long long comments = 0;        // comments read so far
     long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
     long long regionsFound = 0;     // lookups that gave a region
+    // The comment count the video's search answer showed; none when not known (an imported id).
+    std::optional<long long> shownComments{};
+    long long commentsRepeated = 0;  // comments the service gave again in this run, not read twice
 };
 
 enum class CollectionEndReason {
@@ -42,6 +48,9 @@ struct CollectionEnd {
     CollectionEndReason reason = CollectionEndReason::Finished;
     long long failedPage = 0;  // Failed: the page that could not be fetched
     std::string cause;         // Failed: why its last try failed, for the user
+    // Finished: the page after which the service said its list had ended, when that came before
+    // the pages asked for; 0 otherwise.
+    long long listEndedAt = 0;
 };
 
 // A failed collection as the user is told it: "视频 7031 第 2 页：数据服务返回 HTTP 500".
@@ -50,7 +59,8 @@ std::string CollectionFailureText(const std::string& videoId, const CollectionEn
 // What the collection reports, in the order it happens: CollectionStarted; per page PageLoaded and,
 // per comment, CommentRead (everything but the region, before the lookup) then CommentCompleted
 // (with the region), then PageDone with the cursor of the next page; or PageLost, which ends the
-// collection; BrowserLost once, right after the
+// collection; PageWaiting, any number of times before a page's PageLoaded or PageLost, while it is
+// tried again or waits long for data; BrowserLost once, right after the
 // lookup that found the browser gone; CollectionEnded last, exactly once. A comment that was read
 // is always completed, also when the collection is stopped during its lookup (its region then
 // stays empty). Every call is made on the collection's thread, and the collection goes on only
@@ -60,6 +70,7 @@ public:
     virtual ~CollectionObserver() = default;
     virtual void CollectionStarted(const std::string& /*videoId*/, const CollectionFigures& /*figures*/) {}
     virtual void PageLoaded(const CollectionFigures& /*figures*/) {}
+    virtual void PageWaiting(const PageWait& /*wait*/, const CollectionFigures& /*figures*/) {}
     virtual void PageLost(const std::string& /*reason*/, const CollectionFigures& /*figures*/) {}
     virtual void CommentRead(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
     virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
@@ -76,6 +87,7 @@ public:
 
     void CollectionStarted(const std::string& videoId, const CollectionFigures& figures) override;
     void PageLoaded(const CollectionFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const CollectionFigures& figures) override;
     void PageLost(const std::string& reason, const CollectionFigures& figures) override;
     void CommentRead(const Comment& comment, const CollectionFigures& figures) override;
     void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;

@@ -19,6 +19,15 @@ void CollectionRunLog::CollectionStarted(const std::string& videoId, const Colle
     platform::LogInfo(kCategory, "video " + videoId + " started: " + Counted(figures.pages, "page") + " asked for");
 }
 
+void CollectionRunLog::PageWaiting(const PageWait& wait, const CollectionFigures& figures)
+{
+    // Once per retry; a long wait is logged by the request when it ends.
+    if (wait.attempt > 1 && wait.silent.count() == 0)
+        platform::LogInfo(kCategory, "video " + videoId_ + " page " + std::to_string(figures.page) + ": try " +
+                                         std::to_string(wait.attempt) + " of " + std::to_string(wait.attempts) +
+                                         " after: " + wait.retryReason);
+}
+
 void CollectionRunLog::BrowserLost(const CollectionFigures&)
 {
     browserLost_ = true;
@@ -35,7 +44,14 @@ void CollectionRunLog::CollectionEnded(const CollectionEnd& end, const Collectio
                  end.cause;
         break;
     }
-    const std::string line = "video " + videoId_ + " ended (" + reason + "): " + Counted(figures.comments, "comment") +
+    std::string comments = Counted(figures.comments, "comment");
+    if (figures.shownComments)
+        comments += " (the video shows " + std::to_string(*figures.shownComments) + ")";
+    if (figures.commentsRepeated > 0)
+        comments += ", " + Counted(figures.commentsRepeated, "repeated comment") + " skipped";
+    if (end.listEndedAt > 0)
+        comments += ", the list ended after page " + std::to_string(end.listEndedAt);
+    const std::string line = "video " + videoId_ + " ended (" + reason + "): " + comments +
                              ", page " + std::to_string(figures.page) + " of " + std::to_string(figures.pages) +
                              ", regions " + std::to_string(figures.regionsFound) + " found / " +
                              std::to_string(figures.regionsLookedUp) + " looked up" +

@@ -1,5 +1,7 @@
 #include "app/engine/CollectionTracker.h"
 
+#include <algorithm>
+
 namespace korvex::engine {
 
 CollectionSnapshot CollectionTracker::Take(Clock::time_point now, long long collectionsToCome) const
@@ -9,6 +11,9 @@ CollectionSnapshot CollectionTracker::Take(Clock::time_point now, long long coll
     snapshot.elapsed = progress_.Elapsed(now);
     snapshot.expectedComments = progress_.ExpectedComments();
     snapshot.remaining = progress_.Remaining(now, collectionsToCome);
+    if (snapshot.wait && snapshot.wait->silent.count() > 0)
+        snapshot.wait->silent += std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(now - waitNoted_, Clock::duration(0)));
     return snapshot;
 }
 
@@ -22,6 +27,8 @@ void CollectionTracker::CollectionStarted(const std::string& videoId, const Coll
     state_.videoId = videoId;
     state_.figures = figures;
     state_.endReason.reset();
+    state_.wait.reset();
+    state_.listEndedAt = 0;
 }
 
 void CollectionTracker::PageLoaded(const CollectionFigures& figures)
@@ -29,12 +36,23 @@ void CollectionTracker::PageLoaded(const CollectionFigures& figures)
     std::lock_guard lock(mutex_);
     progress_.PageLoaded(figures);
     state_.figures = figures;
+    state_.wait.reset();
+}
+
+void CollectionTracker::PageWaiting(const PageWait& wait, const CollectionFigures& figures)
+{
+    const Clock::time_point at = Clock::now();
+    std::lock_guard lock(mutex_);
+    state_.figures = figures;
+    state_.wait = wait;
+    waitNoted_ = at;
 }
 
 void CollectionTracker::PageLost(const std::string& reason, const CollectionFigures& figures)
 {
     std::lock_guard lock(mutex_);
     state_.figures = figures;
+    state_.wait.reset();
     state_.lastFailure = CollectionFailureText(state_.videoId, {CollectionEndReason::Failed, figures.page, reason});
 }
 
@@ -67,6 +85,8 @@ void CollectionTracker::CollectionEnded(const CollectionEnd& end, const Collecti
     state_.running = false;
     state_.figures = figures;
     state_.endReason = end.reason;
+    state_.wait.reset();
+    state_.listEndedAt = end.listEndedAt;
 }
 
 }  // namespace korvex::engine

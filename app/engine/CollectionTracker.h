@@ -21,6 +21,9 @@ struct CollectionSnapshot {
     std::optional<long long> expectedComments;
     std::optional<std::chrono::milliseconds> remaining;
     std::string lastFailure;  // the last failure of any collection followed, for the user; empty when none
+    // The page being tried again or waiting long for data; `silent` counted up to the moment asked.
+    std::optional<PageWait> wait;
+    long long listEndedAt = 0;  // once ended: CollectionEnd::listEndedAt
 };
 
 // Follows the collections run one after another, for displays on other threads: every event is
@@ -35,6 +38,7 @@ public:
 
     void CollectionStarted(const std::string& videoId, const CollectionFigures& figures) override;
     void PageLoaded(const CollectionFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const CollectionFigures& figures) override;
     void PageLost(const std::string& reason, const CollectionFigures& figures) override;
     void CommentRead(const Comment& comment, const CollectionFigures& figures) override;
     void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;
@@ -45,6 +49,7 @@ private:
     mutable std::mutex mutex_;
     CollectionProgress progress_;
     CollectionSnapshot state_;
+    Clock::time_point waitNoted_;
 };
 
 }  // namespace korvex::engine

@@ -1,8 +1,8 @@
 #include "app/engine/CommentCollection.h"
 
 #include "app/engine/PageFetch.h"
+#include "app/engine/ServicePage.h"
 #include "app/engine/ServiceTime.h"
-#include "json/scriptjson/ScriptJson.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
@@ -13,28 +13,20 @@ namespace korvex::engine {
 
 namespace {
 
-Comment ReadComment(json::ScriptJson& page, int index)
+// Ids are read from the answer's text digit for digit, whether it wrote them as texts or as numbers.
+Comment ReadComment(ServicePage& page, long long index)
 {
-    const std::string item = "result.comments[" + std::to_string(index) + "]";
+    const std::string item = "/result/comments/" + std::to_string(index);
     Comment comment;
-    comment.secUid = page.GetText(item + ".user['sec_uid']");
-    comment.time = ServiceTimeText(page, item + "['create_time']");
-    comment.nickname = page.GetText(item + ".user.nickname");
-    comment.uid = page.GetText(item + ".user.uid");
-    comment.text = page.GetText(item + ".text");
-    // Ids are texts at the service; a number is taken digit for digit as the answer wrote it.
-    const std::string cid = item + ".cid";
-    const int cidKind = page.TypeOf(cid);
-    if (cidKind == json::ScriptJson::kKindString)
-        comment.cid = page.GetText(cid);
-    else if (cidKind == json::ScriptJson::kKindNumber)
-        comment.cid = page.GetObject(cid).ToJson();
-    const std::string createTime = item + "['create_time']";
-    if (page.TypeOf(createTime) == json::ScriptJson::kKindNumber) {
-        const double seconds = page.GetNumber(createTime);
-        if (seconds >= 0 && seconds < 1e15)
-            comment.createTime = static_cast<long long>(seconds);
-    }
+    comment.secUid = page.Exact(item + "/user/sec_uid");
+    comment.time = ServiceTimeText(page, item + "/create_time");
+    comment.nickname = page.Text(item + "/user/nickname");
+    comment.uid = page.Exact(item + "/user/uid");
+    comment.text = page.Text(item + "/text");
+    comment.cid = page.Exact(item + "/cid");
+    const std::optional<long long> seconds = page.Integer(item + "/create_time");
+    if (seconds && *seconds >= 0 && *seconds < 1'000'000'000'000'000LL)
+        comment.createTime = *seconds;
     return comment;
 }
 
@@ -48,9 +40,11 @@ CommentCollection::CommentCollection(CollectionInputs inputs, const platform::Ap
 
 CollectionEnd CommentCollection::Run(CollectionObserver& observer)
 {
-    json::ScriptJson page;
+    ServicePage page;
     CollectionFigures figures;
     figures.pages = std::max(0LL, inputs_.pages);
+    figures.shownComments = inputs_.shownComments;
+    std::unordered_set<std::string> read;
     CollectionEnd end;
     const auto finish = [&](CollectionEndReason reason) {
         end.reason = reason;
@@ -64,8 +58,9 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
         figures.page = pageNumber;
         figures.commentsOnPage = 0;
         figures.commentOnPage = 0;
-        const FetchedPage fetched =
-            FetchPage([&] { return client_.GetComments(inputs_.videoId, cursor); }, page, pacing_.beforeRetry);
+        const FetchedPage fetched = FetchPage(
+            client_, [&](const dataservice::DataServiceClient& client) { return client.GetComments(inputs_.videoId, cursor); },
+            page, pacing_, [&](const PageWait& wait) { observer.PageWaiting(wait, figures); });
         if (fetched.outcome == FetchedPage::Outcome::Stopped)
             return finish(CollectionEndReason::Stopped);
         if (fetched.outcome == FetchedPage::Outcome::Failed) {
@@ -75,15 +70,21 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             return finish(CollectionEndReason::Failed);
         }
         // A page's cursor is whatever the answer before it gave, empty when it gave none.
-        cursor = page.GetText("result.cursor");
-        const int count = page.Count("result.comments");
+        const std::string sent = cursor;
+        cursor = page.Exact("/result/cursor");
+        const long long count = page.Count("/result/comments");
         figures.commentsOnPage = count;
         observer.PageLoaded(figures);
-        for (int i = 0; i < count; ++i) {
+        for (long long i = 0; i < count; ++i) {
             Comment comment = ReadComment(page, i);
             figures.commentOnPage = i + 1;
-            if (inputs_.knownComments.contains(CommentIdentity(comment)))
+            const std::string identity = CommentIdentity(comment);
+            if (inputs_.knownComments.contains(identity))
                 continue;
+            if (!read.insert(identity).second) {
+                ++figures.commentsRepeated;
+                continue;
+            }
             ++figures.comments;
             observer.CommentRead(comment, figures);
             if (!platform::StopRequested()) {
@@ -103,6 +104,10 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
                 return finish(CollectionEndReason::Stopped);
         }
         observer.PageDone(cursor, figures);
+        if ((page.HasMore() == false || cursor == sent) && pageNumber < inputs_.pages) {
+            end.listEndedAt = pageNumber;
+            break;
+        }
     }
     return finish(CollectionEndReason::Finished);
 }

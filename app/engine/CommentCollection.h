@@ -6,6 +6,7 @@
 #include "dataservice/DataServiceClient.h"
 #include "platform/core/AppConfig.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <unordered_set>
@@ -23,12 +24,17 @@ struct CollectionInputs {
     // CommentIdentity of the comments already held. The page a collection was cut in is read again,
     // and what it had already given is skipped: no events, no lookup, no pause.
     std::unordered_set<std::string> knownComments;
+    // The comment count the video's search answer showed, for telling how complete the collection is.
+    std::optional<long long> shownComments{};
 };
 
-// The comment collection of one video without a window: every page asked for, in order, each with
-// the cursor of the answer before it ("0" first, or the cursor a cut collection saved); every comment's region from `regions`, and
-// `pacing.afterComment` after every comment. A page that fails its tries ends the collection as
-// failed; an answer without comments is no failure.
+// The comment collection of one video without a window: the pages asked for, in order, each with
+// the cursor of the answer before it ("0" first, or the cursor a cut collection saved); every
+// comment's region from `regions`, and `pacing.afterComment` after every comment. Paging ends
+// early where the service says its list ends: an answer with "has_more" 0 or false, or one whose
+// cursor is the one just sent (asking again would only repeat it). A comment the service gives
+// again in the run (same CommentIdentity) is not read twice. A page that fails its tries ends the
+// collection as failed; an answer without comments is no failure.
 class CommentCollection {
 public:
     CommentCollection(CollectionInputs inputs, const platform::AppConfig& config, RegionSource& regions,

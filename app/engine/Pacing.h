@@ -14,6 +14,8 @@ struct Pacing {
     std::chrono::milliseconds afterVideo{50};
     std::chrono::milliseconds afterComment{1000};
     RetryPauses beforeRetry{std::chrono::milliseconds(1000), std::chrono::milliseconds(3000)};
+    // A request that has had no data for this long is told as waiting.
+    std::chrono::milliseconds longWait{10000};
 };
 
 }  // namespace korvex::engine

@@ -63,7 +63,22 @@ std::string CommentsText(const CollectionSnapshot& snapshot)
     const long long comments = snapshot.figures.comments;
     if (snapshot.running && snapshot.expectedComments)
         return Of(comments, std::max(comments, *snapshot.expectedComments));
+    // Once ended, beside what the video's own page shows: how complete the collection is.
+    if (!snapshot.running && snapshot.figures.shownComments)
+        return std::to_string(comments) + " / 视频显示 " + std::to_string(*snapshot.figures.shownComments);
     return std::to_string(comments);
+}
+
+std::string ListEndedText(const std::string& what, long long page, long long pages)
+{
+    return page > 0 ? what + "列表到第 " + std::to_string(page) + " 页已结束（请求 " + std::to_string(pages) + " 页）"
+                    : std::string();
+}
+
+// The cause without its details in brackets, which the last failure shows whole.
+std::string ShortReason(const std::string& reason)
+{
+    return reason.substr(0, reason.find("（"));
 }
 
 }  // namespace
@@ -91,6 +106,18 @@ std::string RemainingText(std::chrono::milliseconds remaining)
     return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + " 分";
 }
 
+std::string PageWaitText(long long page, const PageWait& wait)
+{
+    std::string text = "第 " + std::to_string(page) + " 页";
+    if (wait.attempt > 1)
+        text += "重试 " + std::to_string(wait.attempt) + "/" + std::to_string(wait.attempts) + "：" +
+                ShortReason(wait.retryReason);
+    if (wait.silent.count() > 0)
+        text += (wait.attempt > 1 ? "，" : "") + std::string("等待数据服务应答 ") +
+                std::to_string(wait.silent.count() / 1000) + " 秒";
+    return text;
+}
+
 std::string CollectionLine(const CollectionSnapshot& snapshot)
 {
     if (!snapshot.started)
@@ -100,9 +127,12 @@ std::string CollectionLine(const CollectionSnapshot& snapshot)
                                  ? "采集视频 " + snapshot.videoId
                                  : "视频 " + snapshot.videoId + " " + EndWord(*snapshot.endReason);
     const bool estimate = snapshot.running && snapshot.remaining;
-    return Join({what, PageText(f.page, f.pages), "评论 " + CommentsText(snapshot),
-                 "地区 " + Of(f.regionsFound, f.regionsLookedUp), "用时 " + ElapsedText(snapshot.elapsed),
-                 estimate ? RemainingText(*snapshot.remaining) : std::string(), FailureText(snapshot.lastFailure)});
+    const bool waiting = snapshot.running && snapshot.wait;
+    return Join({what, waiting ? PageWaitText(f.page, *snapshot.wait) : PageText(f.page, f.pages),
+                 "评论 " + CommentsText(snapshot), "地区 " + Of(f.regionsFound, f.regionsLookedUp),
+                 "用时 " + ElapsedText(snapshot.elapsed), estimate ? RemainingText(*snapshot.remaining) : std::string(),
+                 snapshot.running ? std::string() : ListEndedText("评论", snapshot.listEndedAt, f.pages),
+                 FailureText(snapshot.lastFailure)});
 }
 
 std::string CollectionTitle(const CollectionSnapshot& snapshot)
@@ -120,8 +150,12 @@ std::string SearchLine(const SearchSnapshot& snapshot)
     const std::string what = snapshot.running || !snapshot.endReason
                                  ? "搜索“" + snapshot.keyword + "”（" + keyword + "）"
                                  : std::string(EndWord(*snapshot.endReason));
-    return Join({what, snapshot.running ? PageText(f.page, f.pages) : std::string(), "视频 " + std::to_string(f.videos),
-                 "用时 " + ElapsedText(snapshot.elapsed), FailureText(snapshot.lastFailure)});
+    std::string page;
+    if (snapshot.running)
+        page = snapshot.wait ? PageWaitText(f.page, *snapshot.wait) : PageText(f.page, f.pages);
+    const std::string listEnded = ListEndedText("“" + snapshot.listEndedKeyword + "”的", snapshot.listEndedAt, f.pages);
+    return Join({what, page, "视频 " + std::to_string(f.videos), "用时 " + ElapsedText(snapshot.elapsed), listEnded,
+                 FailureText(snapshot.lastFailure)});
 }
 
 std::string SearchTitle(const SearchSnapshot& snapshot)

@@ -36,10 +36,22 @@ void SearchFanOut::PageLoaded(const std::string& keyword, long long videosOnPage
         observer->PageLoaded(keyword, videosOnPage, figures);
 }
 
+void SearchFanOut::PageWaiting(const PageWait& wait, const SearchFigures& figures)
+{
+    for (SearchObserver* observer : observers_)
+        observer->PageWaiting(wait, figures);
+}
+
 void SearchFanOut::PageLost(const LostPage& lost, const SearchFigures& figures)
 {
     for (SearchObserver* observer : observers_)
         observer->PageLost(lost, figures);
+}
+
+void SearchFanOut::ListEnded(const std::string& keyword, const SearchFigures& figures)
+{
+    for (SearchObserver* observer : observers_)
+        observer->ListEnded(keyword, figures);
 }
 
 void SearchFanOut::VideoFound(const FoundVideo& video, const SearchFigures& figures)

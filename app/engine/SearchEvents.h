@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/engine/PageWait.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@ struct FoundVideo {
     std::string description;
     std::string id;
     std::string time;  // "yyyy-MM-dd hh:mm:ss"; empty when the answer had no creation time
+    std::optional<long long> commentCount{};  // "statistics"."comment_count"; none when the answer had none
 };
 
 // A page the search could not fetch in its tries; the paging of its keyword ended there.
@@ -31,6 +35,7 @@ struct SearchFigures {
     long long pages = 0;  // pages asked for per keyword
     long long videos = 0;  // videos found so far, every keyword
     long long lostPages = 0;
+    long long videosRepeated = 0;  // videos found again (on another page or keyword), not listed twice
 };
 
 enum class SearchEndReason {
@@ -48,7 +53,10 @@ struct SearchEnd {
 // What the search reports, in the order it happens: SearchStarted first, exactly once; per keyword
 // KeywordStarted, in place mode
 // PlaceFound (or a PageLost of page 0), then per page PageLoaded followed by one VideoFound per
-// video, or PageLost, which ends that keyword's paging; SearchEnded comes last, exactly once.
+// video, or PageLost, which ends that keyword's paging; PageWaiting any number of times before a
+// page's PageLoaded or PageLost (or PlaceFound), while it is tried again or waits long for data;
+// ListEnded after a page whose answer says the keyword's list has ended before the pages asked for
+// (its paging ends there); SearchEnded comes last, exactly once.
 // Every call is made on the search's thread, and the search goes on only when it returns: an
 // observer that hands rows to a window can wait there until they are shown. A stop during a call
 // ends the search right after it.
@@ -65,7 +73,9 @@ public:
                             const SearchFigures& /*figures*/)
     {
     }
+    virtual void PageWaiting(const PageWait& /*wait*/, const SearchFigures& /*figures*/) {}
     virtual void PageLost(const LostPage& /*lost*/, const SearchFigures& /*figures*/) {}
+    virtual void ListEnded(const std::string& /*keyword*/, const SearchFigures& /*figures*/) {}
     virtual void VideoFound(const FoundVideo& /*video*/, const SearchFigures& /*figures*/) {}
     virtual void SearchEnded(const SearchEnd& /*end*/, const SearchFigures& /*figures*/) {}
 };
@@ -80,7 +90,9 @@ public:
     void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
     void PlaceFound(const std::string& keyword, const std::string& placeId, const SearchFigures& figures) override;
     void PageLoaded(const std::string& keyword, long long videosOnPage, const SearchFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const SearchFigures& figures) override;
     void PageLost(const LostPage& lost, const SearchFigures& figures) override;
+    void ListEnded(const std::string& keyword, const SearchFigures& figures) override;
     void VideoFound(const FoundVideo& video, const SearchFigures& figures) override;
     void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
 

@@ -46,6 +46,21 @@ void SearchRunLog::PageLost(const LostPage& lost, const SearchFigures& figures)
     platform::LogWarning(kCategory, "keyword " + Quoted(lost.keyword) + ": " + what);
 }
 
+void SearchRunLog::PageWaiting(const PageWait& wait, const SearchFigures& figures)
+{
+    if (wait.attempt > 1 && wait.silent.count() == 0)
+        platform::LogInfo(kCategory, "keyword " + std::to_string(figures.keyword) + " page " +
+                                         std::to_string(figures.page) + ": try " + std::to_string(wait.attempt) +
+                                         " of " + std::to_string(wait.attempts) + " after: " + wait.retryReason);
+}
+
+void SearchRunLog::ListEnded(const std::string& keyword, const SearchFigures& figures)
+{
+    platform::LogInfo(kCategory, "keyword " + Quoted(keyword) + ": the list ended at page " +
+                                     std::to_string(figures.page) + " of " + std::to_string(figures.pages) +
+                                     "; no later page is asked for");
+}
+
 void SearchRunLog::SearchEnded(const SearchEnd& end, const SearchFigures& figures)
 {
     std::string reason;
@@ -58,7 +73,9 @@ void SearchRunLog::SearchEnded(const SearchEnd& end, const SearchFigures& figure
         reason = "stopped at keyword " + std::to_string(figures.keyword) + " of " + std::to_string(figures.keywords);
         break;
     }
-    const std::string line = "ended (" + reason + "): " + Counted(figures.videos, "video") + ", " +
+    const std::string repeated =
+        figures.videosRepeated > 0 ? " (" + Counted(figures.videosRepeated, "repeated video") + " not listed again)" : "";
+    const std::string line = "ended (" + reason + "): " + Counted(figures.videos, "video") + repeated + ", " +
                              Counted(static_cast<long long>(end.lostPages.size()), "page") + " lost, " +
                              SecondsText(std::chrono::steady_clock::now() - start_);
     if (end.reason == SearchEndReason::NoPlace || !end.lostPages.empty())

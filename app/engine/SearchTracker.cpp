@@ -11,6 +11,9 @@ SearchSnapshot SearchTracker::Take(Clock::time_point now) const
     if (state_.started)
         snapshot.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::max((state_.running ? now : end_) - start_, Clock::duration(0)));
+    if (snapshot.wait && snapshot.wait->silent.count() > 0)
+        snapshot.wait->silent += std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::max(now - waitNoted_, Clock::duration(0)));
     return snapshot;
 }
 
@@ -24,6 +27,9 @@ void SearchTracker::SearchStarted(const SearchFigures& figures)
     state_.keyword.clear();
     state_.figures = figures;
     state_.endReason.reset();
+    state_.wait.reset();
+    state_.listEndedKeyword.clear();
+    state_.listEndedAt = 0;
 }
 
 void SearchTracker::KeywordStarted(const std::string& keyword, const SearchFigures& figures)
@@ -33,17 +39,43 @@ void SearchTracker::KeywordStarted(const std::string& keyword, const SearchFigur
     state_.figures = figures;
 }
 
+void SearchTracker::PlaceFound(const std::string&, const std::string&, const SearchFigures& figures)
+{
+    std::lock_guard lock(mutex_);
+    state_.figures = figures;
+    state_.wait.reset();
+}
+
 void SearchTracker::PageLoaded(const std::string&, long long, const SearchFigures& figures)
 {
     std::lock_guard lock(mutex_);
     state_.figures = figures;
+    state_.wait.reset();
+}
+
+void SearchTracker::PageWaiting(const PageWait& wait, const SearchFigures& figures)
+{
+    const Clock::time_point at = Clock::now();
+    std::lock_guard lock(mutex_);
+    state_.figures = figures;
+    state_.wait = wait;
+    waitNoted_ = at;
 }
 
 void SearchTracker::PageLost(const LostPage& lost, const SearchFigures& figures)
 {
     std::lock_guard lock(mutex_);
     state_.figures = figures;
+    state_.wait.reset();
     state_.lastFailure = LostPageText(lost);
+}
+
+void SearchTracker::ListEnded(const std::string& keyword, const SearchFigures& figures)
+{
+    std::lock_guard lock(mutex_);
+    state_.figures = figures;
+    state_.listEndedKeyword = keyword;
+    state_.listEndedAt = figures.page;
 }
 
 void SearchTracker::VideoFound(const FoundVideo&, const SearchFigures& figures)
@@ -60,6 +92,7 @@ void SearchTracker::SearchEnded(const SearchEnd& end, const SearchFigures& figur
     state_.running = false;
     state_.figures = figures;
     state_.endReason = end.reason;
+    state_.wait.reset();
     if (end.reason == SearchEndReason::NoPlace)
         state_.lastFailure = "“" + end.keyword + "” 未查到相关关键词信息";
 }

@@ -18,6 +18,11 @@ struct SearchSnapshot {
     std::optional<SearchEndReason> endReason;  // once it has ended
     std::chrono::milliseconds elapsed{0};
     std::string lastFailure;  // the last failure of any search followed, for the user; empty when none
+    // The page being tried again or waiting long for data; `silent` counted up to the moment asked.
+    std::optional<PageWait> wait;
+    // The last keyword whose list ended before the pages asked for, and the page it ended at.
+    std::string listEndedKeyword;
+    long long listEndedAt = 0;
 };
 
 // Follows the searches run one after another, for displays on other threads, as CollectionTracker
@@ -32,7 +37,10 @@ public:
     void SearchStarted(const SearchFigures& figures) override;
     void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
     void PageLoaded(const std::string& keyword, long long videosOnPage, const SearchFigures& figures) override;
+    void PlaceFound(const std::string& keyword, const std::string& placeId, const SearchFigures& figures) override;
+    void PageWaiting(const PageWait& wait, const SearchFigures& figures) override;
     void PageLost(const LostPage& lost, const SearchFigures& figures) override;
+    void ListEnded(const std::string& keyword, const SearchFigures& figures) override;
     void VideoFound(const FoundVideo& video, const SearchFigures& figures) override;
     void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
 
@@ -41,6 +49,7 @@ private:
     SearchSnapshot state_;
     Clock::time_point start_;
     Clock::time_point end_;
+    Clock::time_point waitNoted_;
 };
 
 }  // namespace korvex::engine

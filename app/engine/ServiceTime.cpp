@@ -1,15 +1,15 @@
 #include "app/engine/ServiceTime.h"
 
+#include "app/engine/ServicePage.h"
 #include "app/engine/TimestampFormatter.h"
-#include "json/scriptjson/ScriptJson.h"
 
 namespace korvex::engine {
 
-std::string ServiceTimeText(json::ScriptJson& answer, std::string_view path)
+std::string ServiceTimeText(ServicePage& answer, std::string_view pointer)
 {
-    if (answer.TypeOf(path) != json::ScriptJson::kKindNumber)
+    if (answer.Kind(pointer) != json::ScriptJson::kKindNumber)
         return {};
-    return TimestampFormatter(answer.GetObject(path).ToJson() + "000");
+    return TimestampFormatter(answer.Exact(pointer) + "000");
 }
 
 }  // namespace korvex::engine

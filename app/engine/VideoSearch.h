@@ -21,8 +21,11 @@ struct SearchInputs {
     long long pages = 1;  // per keyword; none below 1 (place mode still looks the place up)
 };
 
-// The video search without a window: for every keyword, every page asked for, in order, each page
+// The video search without a window: for every keyword, the pages asked for, in order, each page
 // with the cursor of the answer before it ("0" first) and `pacing.afterVideo` after every video.
+// A keyword's paging ends early where the service says its list ends ("has_more" 0 or false, or
+// the cursor just sent given back). A video already found in this search (same aweme_id, on another
+// page or for another keyword) is not reported again.
 // A page that fails its tries is asked no more: its keyword's paging ends, the search goes on with
 // the next keyword and reports the page at its end. An answer without videos is no failure.
 class VideoSearch {

@@ -207,11 +207,13 @@ RestorableSession Journal::Restorable()
     if (previousSessionId_ == 0 || failed_)
         return restorable;
     if (SqliteStatement* videos =
-            Statement("SELECT id, video_id, title, status, time FROM videos WHERE session_id = ? ORDER BY position")) {
+            Statement("SELECT id, video_id, title, status, time, comment_count FROM videos WHERE session_id = ? "
+                      "ORDER BY position")) {
         videos->Bind(1, previousSessionId_);
         while (videos->Step()) {
             restorable.videoRowIds.push_back(videos->Integer(0));
-            restorable.videos.push_back({videos->Text(1), videos->Text(2), videos->Text(3), videos->Text(4)});
+            restorable.videos.push_back({videos->Text(1), videos->Text(2), videos->Text(3), videos->Text(4),
+                                         videos->IsNull(5) ? std::nullopt : std::optional(videos->Integer(5))});
         }
         if (videos->Error().Failed())
             Fail(videos->Error());
@@ -263,7 +265,8 @@ std::optional<std::int64_t> Journal::AddVideo(const VideoRecord& video)
 {
     std::lock_guard guard(mutex_);
     SqliteStatement* insert =
-        Write("INSERT INTO videos (session_id, position, video_id, title, status, time) VALUES (?, ?, ?, ?, ?, ?)");
+        Write("INSERT INTO videos (session_id, position, video_id, title, status, time, comment_count) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?)");
     if (!insert)
         return std::nullopt;
     insert->Bind(1, sessionId_);
@@ -272,6 +275,10 @@ std::optional<std::int64_t> Journal::AddVideo(const VideoRecord& video)
     insert->Bind(4, video.title);
     insert->Bind(5, video.status);
     insert->Bind(6, video.time);
+    if (video.commentCount)
+        insert->Bind(7, *video.commentCount);
+    else
+        insert->BindNull(7);
     if (!Finish(*insert))
         return std::nullopt;
     return database_.LastInsertId();

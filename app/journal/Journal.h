@@ -38,7 +38,7 @@ enum class CommentStored { Added, AlreadyStored, Failed };
 class Journal {
 public:
     // The schema this program writes; a file of a newer one is refused and never written.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Opens or creates the file and starts this run's session. Refused when another running program
     // holds it, when it is damaged, of a newer schema, or cannot be created.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct VideoRecord {
     std::string title;
     std::string status;
     std::string time;
+    std::optional<std::int64_t> commentCount{};  // what the video's search answer showed; none when unknown
 };
 
 // A row of the comment list, with the comment's identity at the service.

@@ -1,5 +1,9 @@
 #include "app/journal/JournalSchema.h"
 
+#include "app/journal/Journal.h"
+
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace korvex::journal {
@@ -60,6 +64,14 @@ CREATE TABLE regions (
 );
 )sql";
 
+// Entry i takes a file from version i + 1 to i + 2.
+constexpr const char* kUpgrades[] = {
+    // The comment count a video's search answer showed; NULL when unknown (an imported id).
+    "ALTER TABLE videos ADD COLUMN comment_count INTEGER;",
+};
+
+static_assert(Journal::kSchemaVersion == 1 + static_cast<int>(std::size(kUpgrades)));
+
 }  // namespace
 
 SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, SqliteError& error)
@@ -77,11 +89,15 @@ SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, Sql
         return SchemaState::Newer;
     if (found == version)
         return SchemaState::Ready;
-    // Version 0 is a file this program has not written yet: created in one transaction, so that a
-    // crash leaves either no tables or all of them.
-    const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA user_version = " +
-                               std::to_string(version) + ";COMMIT;";
-    error = database.Execute(create);
+    // Version 0 is a file this program has not written yet: the first schema, then every upgrade.
+    // One transaction either way, so that a crash leaves the file as it was or fully upgraded.
+    std::string change = "BEGIN IMMEDIATE;";
+    if (found == 0)
+        change += kSchema;
+    for (int from = std::max(found, 1); from < version; ++from)
+        change += kUpgrades[from - 1];
+    change += "PRAGMA user_version = " + std::to_string(version) + ";COMMIT;";
+    error = database.Execute(change);
     if (error.Failed()) {
         database.Execute("ROLLBACK");
         return SchemaState::Failed;

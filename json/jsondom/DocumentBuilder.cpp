@@ -36,6 +36,7 @@ bool IsTooBig(std::string_view number) {
 }  // namespace
 
 bool DocumentBuilder::RawNumber(const char* text, rapidjson::SizeType length, bool) {
+    if (numbersAsText_) return target_.String(text, length, true);
     // The reader has checked the grammar, so `text` is -?digits(.digits)?([eE][+-]?digits)?.
     const std::string_view number(text, length);
     const char* const end = text + length;

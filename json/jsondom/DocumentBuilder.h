@@ -11,7 +11,9 @@ namespace korvex::json {
 // range (0.036e-324, 0.004018420947291309e311), and its default one is not exact.
 class DocumentBuilder : public TreeBounds::DepthBoundHandler<rapidjson::Document> {
 public:
-    using DepthBoundHandler::DepthBoundHandler;
+    // `numbersAsText`: every number becomes a string of its digits as the text wrote them.
+    DocumentBuilder(rapidjson::Document& target, bool numbersAsText)
+        : DepthBoundHandler(target), numbersAsText_(numbersAsText) {}
 
     // Whether the reader was stopped at a number too big for a double (2e308), which would read
     // as an infinity that no JSON text can carry. A number too small for one reads as zero.
@@ -20,6 +22,7 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool copy);
 
 private:
+    bool numbersAsText_ = false;
     bool numberTooBig_ = false;
 };
 

@@ -23,10 +23,11 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kPa
 // stops with kParseErrorTermination at a too deep container; a number too big for a double is
 // reported as RapidJSON reports one with a longer exponent (1e400).
 template <unsigned Flags, typename Stream>
-rapidjson::ParseResult Read(rapidjson::Document& document, Stream& stream, std::size_t length) {
+rapidjson::ParseResult Read(rapidjson::Document& document, Stream& stream, std::size_t length,
+                            NumberForm numbers = NumberForm::Value) {
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
-        DocumentBuilder builder(target);
+        DocumentBuilder builder(target, numbers == NumberForm::Text);
         rapidjson::Reader reader;
         result = reader.Parse<Flags>(stream, builder);
         if (builder.NumberTooBig()) result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
@@ -170,7 +171,7 @@ bool JsonDocument::Create() {
 
 void JsonDocument::Destroy() { SetHandle(nullptr); }
 
-bool JsonDocument::Parse(std::string_view text) {
+bool JsonDocument::Parse(std::string_view text, NumberForm numbers) {
     if (!document_ && !Create()) return false;
     const std::size_t mark = ByteOrderMarkLength(text);
     text.remove_prefix(mark);
@@ -181,7 +182,7 @@ bool JsonDocument::Parse(std::string_view text) {
         text = mended;
     }
     rapidjson::MemoryStream stream(text.data(), text.size());
-    parsed_ = Shifted(Read<kParseFlags>(*document_, stream, text.size()), mark);
+    parsed_ = Shifted(Read<kParseFlags>(*document_, stream, text.size(), numbers), mark);
     return !parsed_.IsError();
 }
 

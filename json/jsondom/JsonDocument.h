@@ -10,6 +10,10 @@
 
 namespace korvex::json {
 
+// How Parse keeps the numbers of a text: as numbers, or as strings holding their digits exactly as
+// the text wrote them (ids that no double holds, 7700000000000000008 beside ...009).
+enum class NumberForm { Value, Text };
+
 // A JSON document; it is also its own root value, so every JsonValue method works on the root.
 // The object owns its document; a copy shares it, and the document lives until the last object
 // sharing it lets go (Destroy or destruction). A new document's root is null: SetObject() it
@@ -35,10 +39,11 @@ public:
     //    number), since it would read as an infinity that no JSON text can carry.
     // Integers that 64 bits hold stay integers; every other number reads as the double nearest to
     // it (one too small for a double as zero), so that what is written back reads as the same
-    // number again. An escape of half a surrogate pair without its other half reads as U+FFFD (see
-    // LoneSurrogates.h), so that a page's cut string neither loses its message nor yields bytes
-    // that are not UTF-8.
-    bool Parse(std::string_view text);
+    // number again. With NumberForm::Text every number is a string of its digits instead, and
+    // none is too big. An escape of half a surrogate pair without its other half reads as U+FFFD
+    // (see LoneSurrogates.h), so that a page's cut string neither loses its message nor yields
+    // bytes that are not UTF-8.
+    bool Parse(std::string_view text, NumberForm numbers = NumberForm::Value);
     // Parses in place: the document takes `buffer` into its own memory and its strings point there.
     bool ParseInsitu(std::string buffer);
     // The parse-error code (RapidJSON's numbering, 0 none) of this object's last Parse or

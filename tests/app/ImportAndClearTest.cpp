@@ -99,3 +99,12 @@ TEST_F(ImportAndClearTest, ClearingAsksAndEmptiesOnlyItsOwnListOnOk)
     QTest::mouseClick(Find<QPushButton>("按钮5"), Qt::LeftButton);
     EXPECT_EQ(window->CommentList()->RowCount(), 0);
 }
+
+// An id the list holds already, whether from this file or before it, is listed once.
+TEST_F(ImportAndClearTest, AnIdTheListHoldsIsNotImportedAgain)
+{
+    Import("7001\r\n7002\r\n");
+    Import("7002\r\n7003\r\n7003\r\n7001\r\n");
+    ASSERT_EQ(window->VideoList()->RowCount(), 3);
+    EXPECT_EQ(Row(2), (QStringList{"3", "3", "7003", Utf8("导入完成"), ""}));
+}

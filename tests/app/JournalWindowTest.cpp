@@ -3,6 +3,7 @@
 #include "app/JournalRestore.h"
 #include "app/ReportList.h"
 #include "app/engine/CollectionEvents.h"
+#include "app/engine/ProgressText.h"
 #include "app/journal/Journal.h"
 #include "tests/support/BrowserOnPort.h"
 #include "tests/support/UnusedPort.h"
@@ -309,4 +310,51 @@ TEST_F(JournalWindowTest, ACutCollectionStoppedWhileQueuedCanStillBeCarriedOn)
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->pagesDone, 1);
     EXPECT_EQ(cut->nextCursor, "3");
+}
+
+// The service gives its first page again as its second, with ids written as numbers in one run and
+// as texts in the other: the list and the journal hold each comment once, digit for digit, and the
+// status line ends beside the comment count the video showed.
+TEST_F(JournalWindowTest, TheListAndTheJournalHoldEachCommentOnceDigitForDigit)
+{
+    for (const auto shape : {korvex::sampleservice::AnswerShape::Repeat, korvex::sampleservice::AnswerShape::Numbers}) {
+        SCOPED_TRACE(korvex::sampleservice::AnswerShapeName(shape));
+        window->CommentList()->DeleteAllRows();
+        auto settings = service.Settings();
+        settings.shape = shape;
+        service.SetSettings(settings);
+        OpenJournal();
+        auto* videos = window->VideoList();
+        const int row = videos->InsertRow({"1", "", "7203", "采集完成", ""});
+        NoRegions regions;
+        korvex::engine::Pacing fast{std::chrono::milliseconds(0), std::chrono::milliseconds(0), {}};
+        const korvex::app::CollectionTarget target{videos->RowKey(row), "7203", std::nullopt, 2416};
+        const korvex::platform::WorkerHandle worker = korvex::platform::StartWorker(
+            [&] { korvex::app::CommentWorker(*window, target, 3, regions, fast); });
+        ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(worker); }));
+
+        // Page 2 repeats page 1 in the one shape; pages 1 to 3 are 9 comments in the other.
+        const auto sample = korvex::sampleservice::VideoComments("7203");
+        const std::vector<std::size_t> expected = shape == korvex::sampleservice::AnswerShape::Repeat
+                                                      ? std::vector<std::size_t>{0, 1, 2, 6, 7, 8}
+                                                      : std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        auto* comments = window->CommentList();
+        ASSERT_EQ(comments->RowCount(), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const SampleComment& comment = sample[expected[i]];
+            EXPECT_EQ(comments->CellText(static_cast<int>(i), 2), comment.hasUser ? comment.uid.value_or("") : "") << i;
+        }
+        const std::string line = korvex::engine::CollectionLine(state.collectionProgress.Take(std::chrono::steady_clock::now()));
+        EXPECT_NE(line.find("评论 " + std::to_string(expected.size()) + " / 视频显示 2416"), std::string::npos) << line;
+
+        // Opened again as after a crash: the journal offers exactly the rows the list showed.
+        OpenJournal();
+        const korvex::journal::RestorableSession restorable = state.journal.Get()->Restorable();
+        ASSERT_EQ(restorable.comments.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(restorable.comments[i].cid, sample[expected[i]].cid.value_or("")) << i;
+            EXPECT_EQ(restorable.comments[i].uid, comments->CellText(static_cast<int>(i), 2)) << i;
+        }
+        state.journal.CloseCleanly();
+    }
 }

@@ -117,3 +117,30 @@ TEST_F(ProgressStatusLineTest, ASearchBesideTheCollectionIsShownToo)
     EXPECT_TRUE(Line()->text().endsWith(QChar(0x2026))) << Line()->text().toStdString();
     EXPECT_EQ(Line()->toolTip(), Line()->FullText());
 }
+
+// A page tried again and a request waiting long are shown while they last, the time moving on; once
+// ended the comments stand beside what the video shows.
+TEST_F(ProgressStatusLineTest, ARetryALongWaitAndTheShownCommentCountAreShown)
+{
+    CollectTwoComments();
+    korvex::engine::PageWait wait;
+    wait.attempt = 2;
+    wait.attempts = 3;
+    wait.retryReason = "无法连接数据服务（Connection refused）";
+    state.collectionProgress.PageWaiting(wait, Figures(2, 2, 0, 0, 2, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("采集视频 7031 · 第 2 页重试 2/3：无法连接数据服务 · 评论 2"); }))
+        << Line()->FullText().toStdString();
+
+    wait.attempt = 1;
+    wait.retryReason.clear();
+    wait.silent = std::chrono::seconds(12);
+    state.collectionProgress.PageWaiting(wait, Figures(2, 2, 0, 0, 2, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Shows("第 2 页等待数据服务应答 13 秒"); }, std::chrono::seconds(10)))
+        << "the wait counts on between reports: " << Line()->FullText().toStdString();
+
+    CollectionFigures ended = Figures(2, 2, 0, 0, 2, 1);
+    ended.shownComments = 2416;
+    state.collectionProgress.CollectionEnded(CollectionEnd{}, ended);
+    ASSERT_TRUE(PumpUntil([&] { return Shows("视频 7031 采集完成 · 第 2/2 页 · 评论 2 / 视频显示 2416"); }))
+        << Line()->FullText().toStdString();
+}

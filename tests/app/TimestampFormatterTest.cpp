@@ -1,3 +1,4 @@
+#include "app/engine/ServicePage.h"
 #include "app/engine/ServiceTime.h"
 #include "app/engine/TimestampFormatter.h"
 #include "json/scriptjson/ScriptJson.h"
@@ -61,12 +62,12 @@ TEST(TimestampFormatter, TenCharactersAreSecondsAtUtcPlus8OnAnyMachine)
 // Only a number is a time: a missing or null create_time, or one sent as text, is an empty cell.
 TEST(ServiceTimeText, OnlyANumberGivesATime)
 {
-    korvex::json::ScriptJson answer;
+    korvex::engine::ServicePage answer;
     ASSERT_TRUE(answer.Load(R"({"result":{"aweme_list":[
         {"create_time":1600000000},{"create_time":0},{"create_time":null},{},{"create_time":"1600000000"},
         {"create_time":{}}]}})"));
     const auto time = [&](int index) {
-        return korvex::engine::ServiceTimeText(answer, "result['aweme_list'][" + std::to_string(index) + "]['create_time']");
+        return korvex::engine::ServiceTimeText(answer, "/result/aweme_list/" + std::to_string(index) + "/create_time");
     };
     EXPECT_EQ(time(0), InUtcPlus8() ? "2020-09-13 20:26:40" : "2020-09-13 12:26:40");
     EXPECT_EQ(time(1), InUtcPlus8() ? "1970-01-01 08:00:00" : "1970-01-01 00:00:00");

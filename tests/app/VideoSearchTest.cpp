@@ -1,6 +1,7 @@
 #include "UtcText.h"
 #include "WorkflowFixture.h"
 #include "app/ReportList.h"
+#include "app/engine/ProgressText.h"
 #include "tools/sampleservice/SampleData.h"
 
 #include <QLineEdit>
@@ -236,11 +237,12 @@ TEST_F(VideoSearchTest, AnswersThatAreNoJsonOrNoSuccessAreAskedAgainThenToldInOn
     EXPECT_EQ(window->VideoList()->RowCount(), 0);
 }
 
+// The empty answer says "has_more" 0: an honest end, and no second page is asked for.
 TEST_F(VideoSearchTest, AnAnswerWithoutVideosIsNoFailure)
 {
     Search("novideos", "2");
     ASSERT_TRUE(WaitForSearchEnd());
-    EXPECT_EQ(ApiRequests().size(), 2u);
+    EXPECT_EQ(ApiRequests().size(), 1u);
     EXPECT_EQ(window->VideoList()->RowCount(), 0);
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -273,4 +275,42 @@ TEST_F(VideoSearchTest, TheTokenIsNotSentAcrossARedirectToAnotherService)
     EXPECT_TRUE(dialogs.messages[0].text.contains(Utf8("重定向"))) << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(window->VideoList()->RowCount(), 0);
     elsewhere.Stop();
+}
+
+// A video on two pages, a keyword searched twice, ids written as numbers, the web search's shape, a
+// search of videos the list holds already: each video is one row, its id digit for digit.
+TEST_F(VideoSearchTest, EveryVideoIsOneRowWithItsIdDigitForDigit)
+{
+    using korvex::sampleservice::AnswerShape;
+    const auto videos = korvex::sampleservice::KeywordVideos("美食");
+    for (const AnswerShape shape : {AnswerShape::Overlap, AnswerShape::Numbers, AnswerShape::Web}) {
+        SCOPED_TRACE(korvex::sampleservice::AnswerShapeName(shape));
+        auto settings = service.Settings();
+        settings.shape = shape;
+        service.SetSettings(settings);
+        Search("美食\n美食", "5");
+        ASSERT_TRUE(WaitForSearchEnd());
+        ASSERT_EQ(window->VideoList()->RowCount(), static_cast<int>(videos.size()));
+        for (std::size_t i = 0; i < videos.size(); ++i)
+            EXPECT_EQ(window->VideoList()->CellText(static_cast<int>(i), 2), videos[i].awemeId) << i;
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+    const std::string line = korvex::engine::SearchLine(state.searchProgress.Take(std::chrono::steady_clock::now()));
+    EXPECT_NE(line.find("“美食”的列表到第 3 页已结束（请求 5 页）"), std::string::npos) << line;
+}
+
+// A refused token is told once per search, naming the setting, without asking again.
+TEST_F(VideoSearchTest, ARefusedTokenIsToldInTheServicesWordsAndNamesTheSetting)
+{
+    auto settings = service.Settings();
+    settings.shape = korvex::sampleservice::AnswerShape::CodeBody;
+    settings.errorStatus = 401;
+    service.SetSettings(settings);
+    Search("美食", "2");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_EQ(ApiRequests().size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.contains("AppToken") && text.contains(Utf8("token 无效或已过期"))) << text.toStdString();
+    EXPECT_EQ(window->VideoList()->RowCount(), 0);
 }

@@ -63,6 +63,7 @@ std::vector<SampleVideo> MakeVideos(const std::string& seedText, const std::stri
         SampleVideo video;
         video.awemeId = "7" + Digits(seed, 18);
         video.createTime = 1704067200LL + i * 3600LL + static_cast<long long>(seed % 3600);
+        video.commentCount = kCommentsPerVideo + 100 * (i % 4);
         // Every tenth video from the eighth on comes without a description.
         if (i % 10 != 7) {
             std::string desc = std::string(prefix) + std::to_string(i + 1) + "：" + label;
@@ -105,33 +106,75 @@ Answer EndAnswer(JsonWriter& writer, const rapidjson::StringBuffer& buffer)
     return {200, buffer.GetString()};
 }
 
-void WritePaging(JsonWriter& writer, std::size_t next, std::size_t total)
+void WritePaging(JsonWriter& writer, const std::string& next, bool hasMore, AnswerShape shape)
 {
     writer.Key("cursor");
-    writer.String(std::to_string(next).c_str());
+    writer.String(next.c_str());
+    if (shape == AnswerShape::NoHasMore)
+        return;
     writer.Key("has_more");
-    writer.Int(next < total ? 1 : 0);
+    writer.Int(hasMore ? 1 : 0);
+}
+
+void WritePaging(JsonWriter& writer, std::size_t next, std::size_t total)
+{
+    WritePaging(writer, std::to_string(next), next < total, AnswerShape::Sample);
+}
+
+// Which items a page holds in each shape, and the cursor of the page after it.
+struct PageSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t next = 0;
+};
+
+PageSpan SpanOf(std::size_t offset, std::size_t size, std::size_t pageSize, AnswerShape shape)
+{
+    PageSpan span;
+    span.begin = std::min(offset, size);
+    const bool repeated = shape == AnswerShape::Repeat && offset == pageSize && offset < size;
+    if (repeated)
+        span.begin = 0;
+    else if (shape == AnswerShape::Overlap && offset > 0)
+        span.begin = std::min(offset - 1, size);
+    span.end = std::min(size, span.begin + pageSize);
+    span.next = span.begin == span.end ? offset : repeated ? std::min(size, offset + pageSize) : span.end;
+    return span;
 }
 
 template <typename Item, typename WriteItem>
 Answer PageAnswer(const std::vector<Item>& items, const char* listName, const std::string& cursor, int pageSize,
-                  WriteItem writeItem)
+                  AnswerShape shape, WriteItem writeItem)
 {
     std::size_t offset = 0;
     if (!ParseCursor(cursor, offset))
         return ErrorAnswer(400, "cursor is not a number");
-    const std::size_t begin = std::min(offset, items.size());
-    const std::size_t end = std::min(items.size(), begin + static_cast<std::size_t>(std::max(pageSize, 0)));
+    const PageSpan span = SpanOf(offset, items.size(), static_cast<std::size_t>(std::max(pageSize, 0)), shape);
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     BeginAnswer(writer);
     writer.Key(listName);
     writer.StartArray();
-    for (std::size_t i = begin; i < end; ++i)
-        writeItem(writer, items[i]);
+    for (std::size_t i = span.begin; i < span.end; ++i)
+        writeItem(writer, items[i], shape);
     writer.EndArray();
-    WritePaging(writer, begin == end ? offset : end, items.size());
+    if (shape == AnswerShape::Stuck)
+        WritePaging(writer, cursor, true, shape);
+    else
+        WritePaging(writer, std::to_string(span.next), span.next < items.size(), shape);
     return EndAnswer(writer, buffer);
+}
+
+// An id as the numbers shape writes it: a JSON number when it is plain digits without a leading zero.
+void WriteId(JsonWriter& writer, const char* key, const std::string& id, AnswerShape shape)
+{
+    writer.Key(key);
+    const bool number = shape == AnswerShape::Numbers && !id.empty() && id.front() != '0' &&
+                        id.find_first_not_of("0123456789") == std::string::npos;
+    if (number)
+        writer.RawValue(id.c_str(), id.size(), rapidjson::kNumberType);
+    else
+        writer.String(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
 }
 
 void WriteOptionalString(JsonWriter& writer, const char* key, const std::optional<std::string>& value)
@@ -142,21 +185,37 @@ void WriteOptionalString(JsonWriter& writer, const char* key, const std::optiona
     writer.String(value->c_str(), static_cast<rapidjson::SizeType>(value->size()));
 }
 
-void WriteVideo(JsonWriter& writer, const SampleVideo& video)
+void WriteVideo(JsonWriter& writer, const SampleVideo& video, AnswerShape shape)
 {
     writer.StartObject();
-    writer.Key("aweme_id");
-    writer.String(video.awemeId.c_str());
+    WriteId(writer, "aweme_id", video.awemeId, shape);
     WriteOptionalString(writer, "desc", video.desc);
     writer.Key("create_time");
     writer.Int64(video.createTime);
+    writer.Key("statistics");
+    writer.StartObject();
+    writer.Key("comment_count");
+    writer.Int64(video.commentCount);
+    writer.EndObject();
     writer.EndObject();
 }
 
-void WriteComment(JsonWriter& writer, const SampleComment& comment)
+// The web search's entry of a video: the video under "aweme_info".
+void WriteWebEntry(JsonWriter& writer, const SampleVideo& video, AnswerShape shape)
 {
     writer.StartObject();
-    WriteOptionalString(writer, "cid", comment.cid);
+    writer.Key("type");
+    writer.Int(1);
+    writer.Key("aweme_info");
+    WriteVideo(writer, video, shape);
+    writer.EndObject();
+}
+
+void WriteComment(JsonWriter& writer, const SampleComment& comment, AnswerShape shape)
+{
+    writer.StartObject();
+    if (comment.cid)
+        WriteId(writer, "cid", *comment.cid, shape);
     WriteOptionalString(writer, "text", comment.text);
     if (comment.createTime) {
         writer.Key("create_time");
@@ -166,7 +225,8 @@ void WriteComment(JsonWriter& writer, const SampleComment& comment)
         writer.Key("user");
         writer.StartObject();
         WriteOptionalString(writer, "nickname", comment.nickname);
-        WriteOptionalString(writer, "uid", comment.uid);
+        if (comment.uid)
+            WriteId(writer, "uid", *comment.uid, shape);
         WriteOptionalString(writer, "sec_uid", comment.secUid);
         writer.EndObject();
     }
@@ -235,7 +295,8 @@ std::vector<SampleComment> VideoComments(const std::string& awemeId)
         comment.nickname = "样例用户" + n + "🌸";
         comment.uid = "9" + Digits(seed, 15);
         comment.secUid = "MS4wLjABAAAA" + UrlSafeChars(seed, 40);
-        comment.cid = "7" + Digits(Seed("cid:" + awemeId, static_cast<std::uint64_t>(i)), 18);
+        comment.cid = "7" + Digits(Seed("cid:" + awemeId, 0), 16) + static_cast<char>('0' + i / 10) +
+                      static_cast<char>('0' + i % 10);
         switch (i % 6) {
         case 0:
             comment.text = "样例评论" + n + "：拍得真好😀👍";
@@ -284,9 +345,11 @@ std::string RegionFor(const std::string& secUid)
     return std::string("IP属地：") + kProvinces[Seed("region:" + secUid, 0) % kProvinces.size()];
 }
 
-Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize)
+Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize, AnswerShape shape)
 {
-    return PageAnswer(KeywordVideos(keyword), "aweme_list", cursor, pageSize, WriteVideo);
+    if (shape == AnswerShape::Web)
+        return PageAnswer(KeywordVideos(keyword), "data", cursor, pageSize, shape, WriteWebEntry);
+    return PageAnswer(KeywordVideos(keyword), "aweme_list", cursor, pageSize, shape, WriteVideo);
 }
 
 Answer PlaceSearchAnswer(const std::string& keyword)
@@ -320,14 +383,40 @@ Answer PlaceSearchAnswer(const std::string& keyword)
     return EndAnswer(writer, buffer);
 }
 
-Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, int pageSize)
+Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, int pageSize, AnswerShape shape)
 {
-    return PageAnswer(PlaceVideos(poiId), "aweme_list", cursor, pageSize, WriteVideo);
+    if (shape == AnswerShape::Web)
+        return PageAnswer(PlaceVideos(poiId), "data", cursor, pageSize, shape, WriteWebEntry);
+    return PageAnswer(PlaceVideos(poiId), "aweme_list", cursor, pageSize, shape, WriteVideo);
 }
 
-Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize)
+Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize, AnswerShape shape)
 {
-    return PageAnswer(VideoComments(awemeId), "comments", cursor, pageSize, WriteComment);
+    return PageAnswer(VideoComments(awemeId), "comments", cursor, pageSize, shape, WriteComment);
+}
+
+Answer RefusalAnswer(AnswerShape shape, int code)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.StartObject();
+    if (shape == AnswerShape::CodeBody) {
+        writer.Key("code");
+        writer.Int(code);
+        writer.Key("msg");
+        writer.String(code == 401 || code == 403 ? "token 无效或已过期" : "样例服务拒绝了请求\n（样例）");
+        writer.EndObject();
+        return {200, buffer.GetString()};
+    }
+    writer.Key("status_code");
+    writer.Int(code);
+    writer.Key("status_msg");
+    writer.String("请求太频繁，请稍后再试");
+    writer.Key("result");
+    writer.StartObject();
+    writer.EndObject();
+    writer.EndObject();
+    return {200, buffer.GetString()};
 }
 
 Answer ErrorAnswer(int status, const std::string& message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/sampleservice/ServiceSettings.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct SampleVideo {
     std::string awemeId;
     std::optional<std::string> desc;
     long long createTime = 0;
+    long long commentCount = 0;  // "statistics"."comment_count": what the video's page shows, more than the service gives
 };
 
 // A field left empty (std::nullopt) is missing from the answer; hasUser false leaves out "user".
@@ -41,7 +44,8 @@ std::string PlaceIdFor(const std::string& keyword);
 std::vector<SampleVideo> KeywordVideos(const std::string& keyword);
 std::vector<SampleVideo> PlaceVideos(const std::string& poiId);
 // Comment 7, 19, ... (1-based) is by the commenter of the comment six before it, so a video has
-// commenters met twice; every comment with a user has a cid, the others none.
+// commenters met twice; every comment with a user has a cid, the others none. The cids of a video
+// differ only in their last two digits, so that a double cannot tell them apart.
 std::vector<SampleComment> VideoComments(const std::string& awemeId);
 
 // The region text a profile page shows, such as "IP属地：浙江"; empty when the page has none.
@@ -52,12 +56,19 @@ struct Answer {
     std::string body;
 };
 
-// The answers of /api.php. A cursor is an offset into the full list; an empty cursor means the
-// first page and any other text that is not a number gets a 400 answer.
-Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize);
+// The answers of /api.php, in the given shape (the error-body shapes are the service's, not these).
+// A cursor is an offset into the full list; an empty cursor means the first page and any other
+// text that is not a number gets a 400 answer.
+Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize,
+                           AnswerShape shape = AnswerShape::Sample);
 Answer PlaceSearchAnswer(const std::string& keyword);
-Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, int pageSize);
-Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize);
+Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, int pageSize,
+                         AnswerShape shape = AnswerShape::Sample);
+Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize,
+                      AnswerShape shape = AnswerShape::Sample);
 Answer ErrorAnswer(int status, const std::string& message);
+// Status 200 with a body that is no success: {"code": code, "msg": ...} without result (codebody),
+// or {"status_code": code, "status_msg": ...} beside an empty result (statusbody).
+Answer RefusalAnswer(AnswerShape shape, int code);
 
 }  // namespace korvex::sampleservice

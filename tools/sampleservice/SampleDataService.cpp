@@ -86,6 +86,8 @@ std::string SettingsJson(const ServiceSettings& settings)
     writer.Int(settings.videosPerPage);
     writer.Key("commentsPerPage");
     writer.Int(settings.commentsPerPage);
+    writer.Key("shape");
+    writer.String(AnswerShapeName(settings.shape));
     writer.EndObject();
     return buffer.GetString();
 }
@@ -135,6 +137,14 @@ bool ApplyControl(const httplib::Request& request, ServiceSettings& settings, st
         updated.mode = *mode;
         updated.remaining = -1;
         updated.passFirst = 0;
+    }
+    if (request.has_param("shape")) {
+        const auto shape = ParseAnswerShape(request.get_param_value("shape"));
+        if (!shape) {
+            bad = "shape";
+            return false;
+        }
+        updated.shape = *shape;
     }
     if (request.has_param("redirectTo"))
         updated.redirectTo = request.get_param_value("redirectTo");
@@ -277,19 +287,22 @@ struct SampleDataService::Impl {
             return found == query.end() ? std::string{} : found->second;
         };
         const ServiceSettings current = Settings();
+        const AnswerShape shape = current.shape;
+        if (shape == AnswerShape::CodeBody || shape == AnswerShape::StatusBody)
+            return RefusalAnswer(shape, current.errorStatus);
         const std::string type = value("type");
         if (type == "search") {
             const std::string source = value("search_source");
             if (source == "video_search")
-                return KeywordSearchAnswer(keyword, value("cursor"), current.videosPerPage);
+                return KeywordSearchAnswer(keyword, value("cursor"), current.videosPerPage, shape);
             if (source == "poi")
                 return PlaceSearchAnswer(keyword);
             return ErrorAnswer(400, "search_source must be video_search or poi");
         }
         if (type == "getaweme")
-            return PlaceVideosAnswer(value("poi_id"), value("cursor"), current.videosPerPage);
+            return PlaceVideosAnswer(value("poi_id"), value("cursor"), current.videosPerPage, shape);
         if (type == "comment")
-            return CommentsAnswer(value("aweme_id"), value("cursor"), current.commentsPerPage);
+            return CommentsAnswer(value("aweme_id"), value("cursor"), current.commentsPerPage, shape);
         return ErrorAnswer(400, "type must be search, getaweme or comment");
     }
 

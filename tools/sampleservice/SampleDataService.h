@@ -25,7 +25,7 @@ struct RecordedRequest {
 // A local stand-in for the outside data service, serving sample data on 127.0.0.1:
 //   GET /api.php?type=search|getaweme|comment...   (needs the APP-TOKEN header)
 //   GET /user/<sec_uid>                           a profile page with or without the region element
-//   GET /control?mode=&scope=&delayMs=&status=&count=&passFirst=&redirectTo=&videosPerPage=&commentsPerPage=
+//   GET /control?mode=&scope=&delayMs=&status=&count=&passFirst=&redirectTo=&videosPerPage=&commentsPerPage=&shape=
 //   GET /control/requests                         the requests received, as JSON
 //   GET /control/reset                            normal answers, default page sizes, empty log
 class SampleDataService {

@@ -23,7 +23,37 @@ constexpr std::array<std::pair<FailureScope, const char*>, 3> kScopes = {{
     {FailureScope::All, "all"},
 }};
 
+constexpr std::array<std::pair<AnswerShape, const char*>, 9> kShapes = {{
+    {AnswerShape::Sample, "sample"},
+    {AnswerShape::Numbers, "numbers"},
+    {AnswerShape::NoHasMore, "nohasmore"},
+    {AnswerShape::Repeat, "repeat"},
+    {AnswerShape::Overlap, "overlap"},
+    {AnswerShape::Stuck, "stuck"},
+    {AnswerShape::Web, "web"},
+    {AnswerShape::CodeBody, "codebody"},
+    {AnswerShape::StatusBody, "statusbody"},
+}};
+
 }  // namespace
+
+std::optional<AnswerShape> ParseAnswerShape(const std::string& text)
+{
+    for (const auto& [shape, name] : kShapes) {
+        if (text == name)
+            return shape;
+    }
+    return std::nullopt;
+}
+
+const char* AnswerShapeName(AnswerShape shape)
+{
+    for (const auto& [candidate, name] : kShapes) {
+        if (candidate == shape)
+            return name;
+    }
+    return "sample";
+}
 
 std::optional<FailureMode> ParseFailureMode(const std::string& text)
 {

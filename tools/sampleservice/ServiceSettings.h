@@ -15,6 +15,18 @@ namespace korvex::sampleservice {
 //   redirect  status 302 to the same target under redirectTo (another service's base address)
 enum class FailureMode { Normal, Slow, Broken, Empty, Error, Hang, Redirect };
 
+// How the answers of /api.php are shaped, for the tests of answers as the real service gives them:
+//   sample      the sample answers: ids as texts, "has_more" on every page
+//   numbers     ids (aweme_id, cid, uid) as JSON numbers wherever they are plain digits
+//   nohasmore   no "has_more" member
+//   repeat      the second page repeats the first (same videos, same cids); the cursor goes on
+//   overlap     every page after the first begins with the last item of the page before
+//   stuck       every answer gives back the cursor it was asked with, and "has_more" 1
+//   web         searches answer in the web shape, "data"[i]."aweme_info" in place of "aweme_list"
+//   codebody    status 200, {"code": errorStatus, "msg": ...} and no result
+//   statusbody  status 200, {"status_code": errorStatus, "status_msg": ...} beside the result
+enum class AnswerShape { Sample, Numbers, NoHasMore, Repeat, Overlap, Stuck, Web, CodeBody, StatusBody };
+
 // Which requests a failure mode applies to.
 enum class FailureScope { Api, Profile, All };
 
@@ -32,10 +44,13 @@ struct ServiceSettings {
     std::string redirectTo = "http://127.0.0.1:1";
     int videosPerPage = 10;
     int commentsPerPage = 5;
+    AnswerShape shape = AnswerShape::Sample;
 };
 
 std::optional<FailureMode> ParseFailureMode(const std::string& text);
 std::optional<FailureScope> ParseFailureScope(const std::string& text);
+std::optional<AnswerShape> ParseAnswerShape(const std::string& text);
+const char* AnswerShapeName(AnswerShape shape);
 const char* FailureModeName(FailureMode mode);
 const char* FailureScopeName(FailureScope scope);
 

@@ -32,6 +32,7 @@ Options:
   --redirect-to URL        base address the redirect mode sends to (default http://127.0.0.1:1)
   --videos-per-page N      page size of keyword and place videos (default 10)
   --comments-per-page N    page size of comments (default 5)
+  --shape A                shape of the /api.php answers (default sample; see /control below)
   --help                   this text
 It stops on SIGTERM or SIGINT.
 
@@ -52,9 +53,12 @@ GET /api.php (header APP-TOKEN required):
       with leading zeros and a long digit string in its text; comment 2, 8, ... has quotes and a
       backslash. Comment 7, 19, ... is by the same commenter (sec_uid, uid, nickname) as the
       comment six before it (1, 13, ...). Every comment with a user has a comment id "cid" (19
-      digits); the comments without one have none.
+      digits, those of one video differing only in the last two); the comments without one have
+      none.
   The cursor is the offset of the page's first item ("0" or empty for the first page); the
-  answer's result.cursor is the offset of the next page. Past the end a page is empty.
+  answer's result.cursor is the offset of the next page, and result.has_more is 1 while items
+  are left, else 0. Past the end a page is empty. Every video carries statistics.comment_count
+  (24, 124, 224 or 324), more than the service gives.
   Every 10th video from the 8th on (8, 18, ...) has no desc.
 
 GET /user/<sec_uid>
@@ -63,9 +67,14 @@ GET /user/<sec_uid>
   such as "IP属地：浙江". A sec_uid ending in "_noregion" gets a page without a region element.
 
 Test control (no token needed):
-  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&passFirst=N&redirectTo=U&videosPerPage=N&commentsPerPage=N
+  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&passFirst=N&redirectTo=U&videosPerPage=N&commentsPerPage=N&shape=A
       changes the given settings; count=N applies the mode to the next N requests only;
       passFirst=N answers N requests normally before that (passFirst=1&count=1 fails the 2nd).
+      shape=A shapes every /api.php answer until changed: sample; numbers (ids as JSON numbers);
+      nohasmore; repeat (page 2 repeats page 1); overlap (each page begins with the last item
+      of the page before); stuck (the cursor asked with comes back, has_more 1); web (searches
+      as "data"[i]."aweme_info"); codebody (200 with {"code":status,"msg":...}, no result);
+      statusbody (200 with {"status_code":status,"status_msg":...}).
   GET /control/requests    the requests received on /api.php and /user/ as JSON
   GET /control/reset       normal mode, default settings, empty request log
 )";
@@ -112,6 +121,11 @@ bool ParseArguments(int argc, char** argv, int& port, std::string& token, Servic
             ok = ReadInt(value, settings.videosPerPage);
         else if (option == "--comments-per-page")
             ok = ReadInt(value, settings.commentsPerPage);
+        else if (option == "--shape") {
+            const auto shape = ParseAnswerShape(value);
+            ok = shape.has_value();
+            settings.shape = shape.value_or(AnswerShape::Sample);
+        }
         else
             ok = false;
         if (!ok)

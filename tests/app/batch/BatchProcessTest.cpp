@@ -328,9 +328,70 @@ TEST_F(BatchProcessTest, ARunThatFailsExitsWithItsReasonOnStderr)
         EXPECT_NE(last->Err().find(c.says), std::string::npos) << last->Err();
         EXPECT_EQ(std::filesystem::exists(c.output), c.outputWritten);
     }
-    EXPECT_NE(RunLog().find("[warning] batch: ended (failed: 视频 7001 第 1 页：数据服务返回 HTTP 500)"),
+    EXPECT_NE(RunLog().find("[warning] batch: ended (failed: 视频 7001 第 1 页：数据服务返回 HTTP 500（sample failure "
+                            "mode: error）)"),
               std::string::npos)
         << RunLog();
+}
+
+// Ids the service writes as JSON numbers beyond 2^53 reach both file formats digit for digit; an id
+// the file gives twice is collected once.
+TEST_F(BatchProcessTest, IdsWrittenAsNumbersReachBothFormatsDigitForDigitAndEachVideoIsCollectedOnce)
+{
+    auto settings = service.Settings();
+    settings.shape = korvex::sampleservice::AnswerShape::Numbers;
+    service.SetSettings(settings);
+    const std::string ids = File("ids.txt", "7021\n7021\n");
+    const auto comments = korvex::sampleservice::VideoComments("7021");
+    Rows expected = {kHeader};
+    for (std::size_t i = 0; i < 6; ++i)
+        expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+    ASSERT_GT(std::stoull(expected[1][2]), 1ULL << 53);
+
+    const std::string workbook = Output("numbers.xlsx");
+    ASSERT_EQ(Run({"--batch", "--ids", ids, "--comment-pages", "2", "--out", workbook}), 0) << last->Err();
+    const auto sheets = ReadWorkbook(workbook);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(Values(sheets[0]), expected);
+
+    const std::string csv = Output("numbers.csv");
+    ASSERT_EQ(Run({"--batch", "--ids", ids, "--comment-pages", "2", "--out", csv}), 0) << last->Err();
+    const auto read = ReadCsv(csv);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows, expected);
+}
+
+// A video on two pages and a keyword given twice: each video is collected once, the list ends where
+// the service says, and the summary sets the comments read beside what the videos show.
+TEST_F(BatchProcessTest, ASearchCollectsEveryVideoOnceAndTheSummaryShowsHowCompleteItIs)
+{
+    auto settings = service.Settings();
+    settings.shape = korvex::sampleservice::AnswerShape::Overlap;
+    settings.videosPerPage = 2;
+    settings.commentsPerPage = 1;
+    service.SetSettings(settings);
+    const std::string keywords = File("keywords.txt", "美食\n美食\n");
+    const std::string csv = Output("search.csv");
+    const std::string videoIds = Output("videos.txt");
+    ASSERT_EQ(Run({"--batch", "--keywords", keywords, "--video-pages", "5", "--out", csv, "--video-ids-out", videoIds}),
+              0)
+        << last->Err();
+    const auto videos = korvex::sampleservice::KeywordVideos("美食");
+    std::string expectedIds;
+    long long shown = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        expectedIds += videos[i].awemeId + "\n";
+        shown += videos[i].commentCount;
+    }
+    EXPECT_EQ(ReadText(videoIds), expectedIds);
+    const auto read = ReadCsv(csv);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows.size(), 1u + 6u);
+    EXPECT_NE(last->Out().find("搜到 6 个视频"), std::string::npos) << last->Out();
+    EXPECT_NE(last->Out().find("评论 6 / 视频显示 " + std::to_string(shown) + "（6 个视频）"), std::string::npos)
+        << last->Out();
+    const std::string first = "ended (finished): 1 comment (the video shows " + std::to_string(videos[0].commentCount);
+    EXPECT_NE(RunLog().find(first + ")"), std::string::npos) << RunLog();
 }
 
 // SIGKILL in the middle of a video's second page: what the journal had committed comes back once

@@ -136,12 +136,15 @@ TEST_F(CommentCollectionEngineTest, PagesBelowOneAskForNothing)
     EXPECT_EQ(ApiRequests(), 0u);
 }
 
-TEST_F(CommentCollectionEngineTest, AnAnswerWithoutCommentsIsAPageLikeAnyOther)
+// An empty page that gives back the cursor it was asked with: no failure, and asking again would
+// only repeat it.
+TEST_F(CommentCollectionEngineTest, AnAnswerWithoutCommentsIsNoFailure)
 {
     SetCommentsPerPage(0);
     const CollectionRecorder recorder = Collect({"7003", 2});
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start 7003 2", "page 1: 0", "page 2: 0", "end finished"}));
-    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start 7003 2", "page 1: 0", "end finished"}));
+    EXPECT_EQ(Cursors(), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(recorder.end.listEndedAt, 1);
 }
 
 TEST_F(CommentCollectionEngineTest, AFailedPageIsAskedAgainWithItsCursorAndOneThatFailsEveryTryEndsTheCollection)
@@ -156,7 +159,7 @@ TEST_F(CommentCollectionEngineTest, AFailedPageIsAskedAgainWithItsCursorAndOneTh
     } cases[] = {
         {"once", FailureMode::Error, 1, {"0", "3", "3", "6"}, CollectionEndReason::Finished, ""},
         {"every try", FailureMode::Error, -1, {"0", "3", "3", "3"}, CollectionEndReason::Failed,
-         "视频 7030 第 2 页：数据服务返回 HTTP 500"},
+         "视频 7030 第 2 页：数据服务返回 HTTP 500（sample failure mode: error）"},
         {"not JSON", FailureMode::Broken, -1, {"0", "3", "3", "3"}, CollectionEndReason::Failed,
          "视频 7030 第 2 页：数据服务返回的内容不是 JSON"},
     };

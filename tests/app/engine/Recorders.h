@@ -52,6 +52,12 @@ public:
     {
         Add("lost " + lost.keyword + " " + std::to_string(lost.page));
     }
+    void ListEnded(const std::string& keyword, const engine::SearchFigures& f) override
+    {
+        Add("list ended " + keyword + " " + std::to_string(f.page));
+    }
+    // Kept apart from the events: how many come depends on how long a request takes.
+    void PageWaiting(const engine::PageWait& wait, const engine::SearchFigures&) override { waits.push_back(wait); }
     void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
     {
         videos.push_back(video);
@@ -66,6 +72,7 @@ public:
     }
 
     std::vector<engine::FoundVideo> videos;
+    std::vector<engine::PageWait> waits;
     engine::SearchEnd end;
     engine::SearchFigures figures;
 };
@@ -99,6 +106,8 @@ public:
         Add("done " + comment.uid + " " + comment.region);
     }
     void BrowserLost(const engine::CollectionFigures&) override { Add("browser lost"); }
+    // Kept apart from the events: how many come depends on how long a request takes.
+    void PageWaiting(const engine::PageWait& wait, const engine::CollectionFigures&) override { waits.push_back(wait); }
     void CollectionEnded(const engine::CollectionEnd& end, const engine::CollectionFigures& f) override
     {
         this->end = end;
@@ -108,6 +117,7 @@ public:
     }
 
     std::vector<engine::Comment> comments;
+    std::vector<engine::PageWait> waits;
     engine::CollectionEnd end;
     engine::CollectionFigures figures;
 };

@@ -94,8 +94,8 @@ TEST_F(RunLogTest, AFailedCollectionIsLoggedWithThePageAndItsCause)
     FailRequests(FailureMode::Error, 1, -1);
     Collect("7002", 2);
     const std::string log = LogText();
-    EXPECT_NE(log.find("[warning] collection: video 7002 ended (failed at page 2 of 2: 数据服务返回 HTTP 500): 3 "
-                       "comments, page 2 of 2"),
+    EXPECT_NE(log.find("[warning] collection: video 7002 ended (failed at page 2 of 2: 数据服务返回 HTTP 500（sample "
+                       "failure mode: error）): 3 comments, page 2 of 2"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("status 500"), std::string::npos) << "each failed try: " << log;

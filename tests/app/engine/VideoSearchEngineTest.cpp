@@ -126,11 +126,13 @@ TEST_F(VideoSearchEngineTest, PagesBelowOneFetchNothingButThePlace)
     }
 }
 
-TEST_F(VideoSearchEngineTest, AnAnswerWithoutVideosIsAPageLikeAnyOther)
+// The empty answer says "has_more" 0: no failure, and no further page is asked for.
+TEST_F(VideoSearchEngineTest, AnAnswerWithoutVideosIsNoFailureAndEndsTheList)
 {
     const SearchRecorder recorder = Search({{"novideos"}, SearchMode::Keyword, 2});
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"keyword novideos 1/1", "page novideos 1/2: 0",
-                                                         "page novideos 2/2: 0", "end finished"}));
+                                                         "list ended novideos 1", "end finished"}));
+    EXPECT_EQ(ApiRequests(), 1u);
     EXPECT_TRUE(recorder.end.lostPages.empty());
 }
 
@@ -150,11 +152,11 @@ TEST_F(VideoSearchEngineTest, FailedPagesAreAskedAgainAndLostPagesEndOnlyTheirKe
     } cases[] = {
         {"once", FailureMode::Error, 1, 1, SearchMode::Keyword, {"0", "10", "10", "0", "10"}, {}},
         {"every try", FailureMode::Error, 1, 3, SearchMode::Keyword, {"0", "10", "10", "10", "0", "10"},
-         {"“美食” 第 2 页：数据服务返回 HTTP 500"}},
+         {"“美食” 第 2 页：数据服务返回 HTTP 500（sample failure mode: error）"}},
         {"not JSON", FailureMode::Broken, 0, 3, SearchMode::Keyword, {"0", "0", "0", "0", "10"},
          {"“美食” 第 1 页：数据服务返回的内容不是 JSON"}},
         {"place look-up", FailureMode::Error, 0, 3, SearchMode::Place, {"0", "0", "0", "0", "0", "10"},
-         {"“美食” 地点：数据服务返回 HTTP 500"}},
+         {"“美食” 地点：数据服务返回 HTTP 500（sample failure mode: error）"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
