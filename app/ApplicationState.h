@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FailedRegionRows.h"
 #include "app/WindowJournal.h"
 #include "app/engine/CollectionTracker.h"
 #include "app/engine/SearchTracker.h"
@@ -52,6 +53,15 @@ struct ApplicationState {
     engine::CollectionTracker collectionProgress;
     // The journal of the rows, runs and regions; it works without one.
     WindowJournal journal;
+    // Window's thread only: the comment rows whose region lookup failed, and whether they are
+    // being looked up again (on regionRetryWorker).
+    FailedRegionRows failedRegions;
+    bool regionRetryRunning = false;
+    platform::WorkerHandle regionRetryWorker;
+    // Window's thread only: what the browser's initialisation does now or how it ended, for the
+    // status line; and whether a DevToolsPort setting that is no port has been told.
+    std::string browserStatus;
+    bool portProblemTold = false;
 };
 
 }  // namespace korvex::app

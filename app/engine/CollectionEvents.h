@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/engine/RegionSource.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct Comment {
     // What names the comment at the service, for telling a comment collected again apart.
     std::string cid;              // the service's comment id; empty when the answer had none
     long long createTime = 0;     // seconds since the epoch; 0 when the answer had no creation time
+    RegionOutcome regionOutcome = RegionOutcome::NotLookedUp;  // what the region cell stands for
 };
 
 // What makes a comment of one video the same comment when it is read again.
@@ -30,6 +33,7 @@ struct CollectionFigures {
     long long comments = 0;        // comments read so far
     long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
     long long regionsFound = 0;     // lookups that gave a region
+    long long regionsFailed = 0;    // lookups that failed (skipped ones included), stopped ones not
 };
 
 enum class CollectionEndReason {
@@ -51,7 +55,8 @@ std::string CollectionFailureText(const std::string& videoId, const CollectionEn
 // per comment, CommentRead (everything but the region, before the lookup) then CommentCompleted
 // (with the region), then PageDone with the cursor of the next page; or PageLost, which ends the
 // collection; BrowserLost once, right after the
-// lookup that found the browser gone; CollectionEnded last, exactly once. A comment that was read
+// lookup that found the browser gone; RegionsFailing once, right after the third lookup in a row
+// that failed with the browser still there; CollectionEnded last, exactly once. A comment that was read
 // is always completed, also when the collection is stopped during its lookup (its region then
 // stays empty). Every call is made on the collection's thread, and the collection goes on only
 // when it returns. A stop during a call ends the collection right after it.
@@ -65,6 +70,7 @@ public:
     virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
     virtual void PageDone(const std::string& /*nextCursor*/, const CollectionFigures& /*figures*/) {}
     virtual void BrowserLost(const CollectionFigures& /*figures*/) {}
+    virtual void RegionsFailing(const RegionAnswer& /*lastFailure*/, const CollectionFigures& /*figures*/) {}
     virtual void CollectionEnded(const CollectionEnd& /*end*/, const CollectionFigures& /*figures*/) {}
 };
 
@@ -81,6 +87,7 @@ public:
     void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;
     void PageDone(const std::string& nextCursor, const CollectionFigures& figures) override;
     void BrowserLost(const CollectionFigures& figures) override;
+    void RegionsFailing(const RegionAnswer& lastFailure, const CollectionFigures& figures) override;
     void CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures) override;
 
 private:

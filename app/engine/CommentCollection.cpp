@@ -3,6 +3,7 @@
 #include "app/engine/PageFetch.h"
 #include "app/engine/ServiceTime.h"
 #include "json/scriptjson/ScriptJson.h"
+#include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
@@ -39,6 +40,22 @@ Comment ReadComment(json::ScriptJson& page, int index)
 }
 
 }  // namespace
+
+void CommentCollection::NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures)
+{
+    if (!answer.Failed()) {
+        failuresInRow_ = 0;
+        return;
+    }
+    if (answer.failure == LookupFailure::Stopped)
+        return;
+    ++figures.regionsFailed;
+    // Lookups skipped for a browser known gone have been told once already.
+    if (answer.lookedUp && answer.failure != LookupFailure::BrowserLost)
+        ++failuresInRow_;
+    platform::LogWarning("collection", "video " + inputs_.videoId + ": the region of " + secUid +
+                                           " could not be read (" + LookupFailureText(answer) + ")");
+}
 
 CommentCollection::CommentCollection(CollectionInputs inputs, const platform::AppConfig& config,
                                      RegionSource& regions, Pacing pacing)
@@ -89,10 +106,18 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             if (!platform::StopRequested()) {
                 const RegionAnswer answer = regions_.LookUp(comment.secUid);
                 comment.region = answer.region;
+                comment.regionOutcome = OutcomeOf(answer);
                 figures.regionsLookedUp += answer.lookedUp ? 1 : 0;
                 figures.regionsFound += answer.region.empty() ? 0 : 1;
+                NoteFailure(answer, comment.secUid, figures);
                 if (answer.browserLost)
                     observer.BrowserLost(figures);
+                if (failuresInRow_ == kFailuresToTell && !failuresTold_) {
+                    failuresTold_ = true;
+                    observer.RegionsFailing(answer, figures);
+                }
+            } else if (!comment.secUid.empty()) {
+                comment.regionOutcome = RegionOutcome::Failed;
             }
             // Completed also when stopped: the row being filled gets the cells known by then.
             observer.CommentCompleted(comment, figures);

@@ -28,7 +28,9 @@ struct CollectionInputs {
 // The comment collection of one video without a window: every page asked for, in order, each with
 // the cursor of the answer before it ("0" first, or the cursor a cut collection saved); every comment's region from `regions`, and
 // `pacing.afterComment` after every comment. A page that fails its tries ends the collection as
-// failed; an answer without comments is no failure.
+// failed; an answer without comments is no failure. A failed lookup is counted and logged with its
+// cause, and the collection goes on; after kFailuresToTell of them in a row the observer hears it
+// once.
 class CommentCollection {
 public:
     CommentCollection(CollectionInputs inputs, const platform::AppConfig& config, RegionSource& regions,
@@ -38,11 +40,19 @@ public:
     // to stop, also in the middle of a request or a lookup. Returns what CollectionEnded reported.
     CollectionEnd Run(CollectionObserver& observer);
 
+    // Failed lookups in a row, with the browser still there, before the user is told.
+    static constexpr int kFailuresToTell = 3;
+
 private:
+    // Counts and logs a failed lookup; a lookup that gave an answer ends a run of failures.
+    void NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures);
+
     CollectionInputs inputs_;
     dataservice::DataServiceClient client_;
     RegionSource& regions_;
     Pacing pacing_;
+    int failuresInRow_ = 0;
+    bool failuresTold_ = false;
 };
 
 }  // namespace korvex::engine

@@ -101,7 +101,8 @@ std::string CollectionLine(const CollectionSnapshot& snapshot)
                                  : "视频 " + snapshot.videoId + " " + EndWord(*snapshot.endReason);
     const bool estimate = snapshot.running && snapshot.remaining;
     return Join({what, PageText(f.page, f.pages), "评论 " + CommentsText(snapshot),
-                 "地区 " + Of(f.regionsFound, f.regionsLookedUp), "用时 " + ElapsedText(snapshot.elapsed),
+"地区 " + Of(f.regionsFound, f.regionsLookedUp),
+                 f.regionsFailed > 0 ? "失败 " + std::to_string(f.regionsFailed) : std::string(), "用时 " + ElapsedText(snapshot.elapsed),
                  estimate ? RemainingText(*snapshot.remaining) : std::string(), FailureText(snapshot.lastFailure)});
 }
 

@@ -16,7 +16,8 @@ std::string ElapsedText(std::chrono::milliseconds elapsed);
 // "剩余约 40 秒", "剩余约 3 分", "剩余约 1 小时 5 分"; a few seconds are counted up, not down to zero.
 std::string RemainingText(std::chrono::milliseconds remaining);
 
-// The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 用时 1:10 · 剩余约 1 分", and once
+// The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 失败 2 · 用时 1:10 · 剩余约 1 分"
+// (the failed region lookups only when there are any), and once
 // ended "视频 7031 采集完成 · …"; the last failure follows. Empty before any collection.
 std::string CollectionLine(const CollectionSnapshot& snapshot);
 

@@ -1,5 +1,10 @@
 #include "app/journal/JournalSchema.h"
 
+#include "app/journal/Journal.h"
+
+#include <algorithm>
+#include <iterator>
+
 #include <string>
 
 namespace korvex::journal {
@@ -60,6 +65,14 @@ CREATE TABLE regions (
 );
 )sql";
 
+// Entry i takes a file from version i + 1 to i + 2.
+constexpr const char* kUpgrades[] = {
+    // How each comment's region lookup ended, so that failed ones can be looked up again.
+    "ALTER TABLE comments ADD COLUMN region_outcome TEXT NOT NULL DEFAULT '';",
+};
+
+static_assert(Journal::kSchemaVersion == 1 + static_cast<int>(std::size(kUpgrades)));
+
 }  // namespace
 
 SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, SqliteError& error)
@@ -77,11 +90,15 @@ SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, Sql
         return SchemaState::Newer;
     if (found == version)
         return SchemaState::Ready;
-    // Version 0 is a file this program has not written yet: created in one transaction, so that a
-    // crash leaves either no tables or all of them.
-    const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA user_version = " +
-                               std::to_string(version) + ";COMMIT;";
-    error = database.Execute(create);
+    // Version 0 is a file this program has not written yet: created as version 1, then brought up
+    // like an older file. All in one transaction, so that a crash leaves the file as it was.
+    std::string script = "BEGIN IMMEDIATE;";
+    if (found == 0)
+        script += kSchema;
+    for (int from = std::max(found, 1); from < version; ++from)
+        script += kUpgrades[from - 1];
+    script += "PRAGMA user_version = " + std::to_string(version) + ";COMMIT;";
+    error = database.Execute(script);
     if (error.Failed()) {
         database.Execute("ROLLBACK");
         return SchemaState::Failed;

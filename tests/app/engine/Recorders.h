@@ -99,6 +99,10 @@ public:
         Add("done " + comment.uid + " " + comment.region);
     }
     void BrowserLost(const engine::CollectionFigures&) override { Add("browser lost"); }
+    void RegionsFailing(const engine::RegionAnswer&, const engine::CollectionFigures&) override
+    {
+        Add("regions failing");
+    }
     void CollectionEnded(const engine::CollectionEnd& end, const engine::CollectionFigures& f) override
     {
         this->end = end;
