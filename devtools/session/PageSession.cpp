@@ -31,9 +31,11 @@ std::optional<PageSession::Lease> PageSession::Acquire()
 bool EnsureOwnPage(PageSession::Lease& lease)
 {
     DevToolsPage& page = lease.Page();
-    if (!page.targetId.empty() && page.IsTargetListed())
+    // A tab of a browser on another port (the setting changed) is no tab of this browser's.
+    const bool thisBrowser = page.hostPort == "127.0.0.1:" + std::to_string(lease.Browser().GetPort());
+    if (thisBrowser && !page.targetId.empty() && page.IsTargetListed())
         return true;
-    const bool replacing = !page.targetId.empty();
+    const bool replacing = thisBrowser && !page.targetId.empty();
     page.Disconnect();
     DevToolsPage opened;
     const std::string id = lease.Browser().NewTarget("about:blank", opened);

@@ -444,6 +444,9 @@ TEST_F(CommentCollectionTest, FailedRegionsAreToldAndFilledInAgainWithoutASecond
         settings.remaining = 4;
         service.SetSettings(settings);
     };
+    auto* statusLine = Find<korvex::app::ProgressStatusLine>("状态栏");
+    EXPECT_TRUE(statusLine->FullText().endsWith(Utf8("浏览器已就绪，端口 %1").arg(kPort)))
+        << statusLine->FullText().toStdString();
     const auto comments = korvex::sampleservice::VideoComments("7001");
     failProfiles();
     const int row = AddVideo("7001");
@@ -456,7 +459,6 @@ TEST_F(CommentCollectionTest, FailedRegionsAreToldAndFilledInAgainWithoutASecond
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.contains(Utf8("连续 3 个评论者的主页没有读出地区（主页返回 HTTP 404）")))
         << dialogs.messages[0].text.toStdString();
-    auto* statusLine = Find<korvex::app::ProgressStatusLine>("状态栏");
     EXPECT_TRUE(PumpUntil([&] { return statusLine->FullText().contains(Utf8("地区 0/4 · 失败 4")); }))
         << statusLine->FullText().toStdString();
 
