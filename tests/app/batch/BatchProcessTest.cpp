@@ -153,7 +153,8 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
 {
     ASSERT_EQ(Run({"--help"}), 0) << last->Err();
     for (const char* option : {"--batch", "--ids", "--keywords", "--place", "--video-pages", "--comment-pages", "--out",
-                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume"})
+                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume",
+                               "--retry-failed-regions"})
         EXPECT_NE(last->Out().find(option), std::string::npos) << option;
 
     const std::string ids = File("ids.txt", "7001\n");
