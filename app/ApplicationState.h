@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FailedRegionRows.h"
 #include "app/WindowJournal.h"
 #include "app/engine/CollectionTracker.h"
 #include "app/engine/SearchTracker.h"
@@ -56,6 +57,15 @@ struct ApplicationState {
     WindowJournal journal;
     // Window's thread only: the comment count each VideoList row's search answer showed, by RowKey.
     std::unordered_map<std::uint64_t, long long> shownComments;
+    // Window's thread only: the comment rows whose region lookup failed, and whether they are
+    // being looked up again (on regionRetryWorker).
+    FailedRegionRows failedRegions;
+    bool regionRetryRunning = false;
+    platform::WorkerHandle regionRetryWorker;
+    // Window's thread only: what the browser's initialisation does now or how it ended, for the
+    // status line; and whether a DevToolsPort setting that is no port has been told.
+    std::string browserStatus;
+    bool portProblemTold = false;
 };
 
 }  // namespace korvex::app

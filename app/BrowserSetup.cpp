@@ -1,6 +1,7 @@
 #include "app/BrowserSetup.h"
 
 #include "app/MainWindow.h"
+#include "app/ProgressStatusLine.h"
 #include "app/WindowTexts.h"
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
@@ -23,7 +24,9 @@ QString FailureMessage(devtools::BrowserStartFailure failure, int port)
     case BrowserStartFailure::NotStarted: return QString::fromUtf8(kBrowserNotStartedMessage);
     case BrowserStartFailure::ExitedAtStart: return QString::fromUtf8(kBrowserExitedMessage);
     case BrowserStartFailure::PortNotDevTools: return QString::fromUtf8(kPortNotDevToolsMessage).arg(port);
-    case BrowserStartFailure::NoPage: return QString::fromUtf8(kNoPageMessage);
+    case BrowserStartFailure::NoPage:
+        return QString::fromUtf8(kNoPageMessage) + QStringLiteral("（") + QString::fromUtf8(kBrowserNoAnswerReason) +
+               QStringLiteral("）");
     case BrowserStartFailure::None:
     case BrowserStartFailure::Stopped: break;
     }
@@ -45,18 +48,40 @@ void FillEmptyBrowserPath(MainWindow& window, const devtools::ChromeSearchRoots&
 
 void InitialiseBrowserFromWindow(MainWindow& window)
 {
+    ApplicationState& state = window.State();
     QPushButton* button = window.findChild<QPushButton*>(QStringLiteral("按钮1"));
     button->setEnabled(false);
     const platform::AppConfig config = platform::LoadAppConfig();
+    if (!config.devToolsPortProblem.empty() && !state.portProblemTold) {
+        state.portProblemTold = true;
+        platform::Dialogs().ShowMessage(&window, QString::fromStdString(config.devToolsPortProblem),
+                                        platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+    }
+    const auto show = [&](const QString& status) {
+        state.browserStatus = status.toStdString();
+        if (auto* line = window.findChild<ProgressStatusLine*>())
+            line->Refresh();
+    };
+    const auto step = [&](devtools::BrowserStartStep what) {
+        show(QString::fromUtf8(what == devtools::BrowserStartStep::Starting ? kBrowserStartingStatus
+                                                                             : kBrowserConnectingStatus));
+    };
     devtools::BrowserStartReport report;
     const int processId =
-        devtools::InitialiseBrowser(window.State().browser, window.ChromePathBox()->text().toStdString(),
-                                    config.devToolsPort, platform::RunDirectory(), config.extraBrowserArguments, &report);
-    window.State().browserReady = processId != 0;
+        devtools::InitialiseBrowser(state.browser, window.ChromePathBox()->text().toStdString(), config.devToolsPort,
+                                    platform::RunDirectory(), config.extraBrowserArguments, &report, step);
+    state.browserReady = processId != 0;
     if (processId != 0)
-        window.State().browserGone = false;
+        state.browserGone = false;
     button->setEnabled(true);
-    if (const QString message = FailureMessage(report.failure, config.devToolsPort); !message.isEmpty())
+    const QString message = FailureMessage(report.failure, config.devToolsPort);
+    if (processId != 0)
+        show(QString::fromUtf8(kBrowserReadyStatus).arg(config.devToolsPort));
+    else
+        show(report.failure == devtools::BrowserStartFailure::Stopped
+                 ? QString()
+                 : QString::fromUtf8(kBrowserFailedStatus).arg(config.devToolsPort).arg(message));
+    if (!message.isEmpty())
         platform::Dialogs().ShowMessage(&window, message, platform::MessageIcon::Error, platform::MessageButtons::Ok);
 }
 

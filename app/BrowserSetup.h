@@ -14,9 +14,12 @@ void FillBrowserPath(MainWindow& window, const devtools::ChromeSearchRoots& root
 void FillEmptyBrowserPath(MainWindow& window,
                           const devtools::ChromeSearchRoots& roots = devtools::DefaultSearchRoots());
 
-// "1 初始化浏览器": starts or attaches to the browser on the configured DevTools port and waits for its first
-// page; the button is disabled meanwhile and the window stays responsive. A failure is told to the
-// user with its cause, unless the window is closing; a success lets region lookups run again.
+// "1 初始化浏览器": starts or attaches to the browser on the configured DevTools port and opens the
+// program's own tab, at most a minute; the button is disabled meanwhile and the window stays
+// responsive. Each step shows on the status line ("正在启动浏览器…", "正在连接浏览器…"), then how it
+// ended ("浏览器已就绪，端口 9333", or why not). A failure is told to the user with its cause,
+// unless the window is closing; a success lets region lookups run again. A DevToolsPort setting
+// that is no port is told once, before the default port is used.
 void InitialiseBrowserFromWindow(MainWindow& window);
 
 }  // namespace korvex::app

@@ -9,6 +9,7 @@
 #include "app/engine/CollectionJournal.h"
 #include "app/engine/CollectionRunLog.h"
 #include "app/engine/CommentCollection.h"
+#include "app/engine/RegionNotice.h"
 #include "app/engine/TextToInteger.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
@@ -95,26 +96,62 @@ class CommentListFeed : public engine::CollectionObserver {
 public:
     CommentListFeed(MainWindow& window, CollectionTarget target) : window_(window), target_(std::move(target)) {}
 
-    // The row shows number, nickname and uid while the region is looked up.
+    // The row shows number, nickname and uid while the region is looked up. A comment already in
+    // the list whose region lookup had failed gets no second row: its row is filled in instead.
     void CommentRead(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
         ReportList* list = window_.CommentList();
-        rowKey_ = ReadOnWindow([&] {
-            const int row = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid});
-            return list->RowKey(row);
+        FailedRegionRows& failed = window_.State().failedRegions;
+        const std::string identity = engine::CommentIdentity(comment);
+        const auto row = ReadOnWindow([&] {
+            if (const std::optional<std::uint64_t> existing = failed.RowOf(target_.videoId, identity);
+                existing && list->RowOfKey(*existing) >= 0)
+                return std::pair(*existing, true);
+            const int inserted = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid});
+            return std::pair(list->RowKey(inserted), false);
         });
+        rowKey_.reset();
+        if (row) {
+            rowKey_ = row->first;
+            refilling_ = row->second;
+        }
     }
 
-    // A stopped collection still writes the cells it knows of the row it was filling.
+    // A stopped collection still writes the cells it knows of the row it was filling. A row filled
+    // in again keeps its cells but the region, which it takes when the lookup did not fail again.
     void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
         if (!rowKey_)
             return;
         ReportList* list = window_.CommentList();
-        const Cells cells = {{3, comment.region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
-        if (!platform::RunOnWindowThread([&] { WriteCells(list, *rowKey_, cells); }))
-            platform::PostToWindowThread(list, [list, key = *rowKey_, cells] { WriteCells(list, key, cells); });
+        FailedRegionRows* failed = &window_.State().failedRegions;
+        const bool failedAgain = comment.regionOutcome == engine::RegionOutcome::Failed;
+        Cells cells;
+        if (!refilling_)
+            cells = {{3, comment.region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
+        else if (!failedAgain)
+            cells = {{3, comment.region}};
+        const FailedRegionRow row{*rowKey_, target_.videoId, engine::CommentIdentity(comment), comment.secUid};
+        const auto apply = [list, failed, cells, row, failedAgain] {
+            WriteCells(list, row.rowKey, cells);
+            if (failedAgain)
+                failed->Add(row);
+            else
+                failed->Remove(row.rowKey);
+        };
+        if (!platform::RunOnWindowThread(apply))
+            platform::PostToWindowThread(list, apply);
         rowKey_.reset();
+    }
+
+    // Posted, once per collection: the collection goes on at once.
+    void RegionsFailing(const engine::RegionAnswer& lastFailure, const engine::CollectionFigures&) override
+    {
+        MainWindow* window = &window_;
+        const QString text = QString::fromStdString(engine::RegionsFailingText(target_.videoId, lastFailure));
+        platform::PostToWindowThread(window, [window, text] {
+            platform::Dialogs().ShowMessage(window, text, platform::MessageIcon::Warning, platform::MessageButtons::Ok);
+        });
     }
 
     // Posted: the collection goes on at once, with its lookups skipped.
@@ -142,6 +179,7 @@ private:
     MainWindow& window_;
     CollectionTarget target_;
     std::optional<std::uint64_t> rowKey_;  // the row being filled; none when its insertion was dropped
+    bool refilling_ = false;                // that row was in the list already, its lookup failed
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
 #include "app/engine/CollectionJournal.h"
+#include "app/journal/CommentKey.h"
 #include "app/journal/Journal.h"
 #include "platform/core/Log.h"
 #include "platform/qt/Dialogs.h"
@@ -44,11 +45,19 @@ void RestoreComments(MainWindow& window, const journal::RestorableSession& resto
     ReportList* list = window.CommentList();
     std::vector<std::vector<std::string>> rows;
     rows.reserve(restored.comments.size());
-    long long number = list->RowCount();
+    const int first = list->RowCount();
+    long long number = first;
     for (const journal::CommentRecord& comment : restored.comments)
         rows.push_back({std::to_string(++number), comment.nickname, comment.uid, comment.region, comment.secUid,
                         comment.text, comment.time});
     list->AppendRows(rows);
+    // Regions whose lookup failed can still be filled in.
+    for (std::size_t i = 0; i < restored.comments.size(); ++i) {
+        const journal::CommentRecord& comment = restored.comments[i];
+        if (engine::RegionOutcomeOf(comment.regionOutcome) == engine::RegionOutcome::Failed)
+            window.State().failedRegions.Add({list->RowKey(first + static_cast<int>(i)), comment.videoId,
+                                              journal::CommentKey(comment), comment.secUid});
+    }
 }
 
 // The last VideoList row of the video, where a double-click carries its collection on.

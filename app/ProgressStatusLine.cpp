@@ -42,6 +42,9 @@ void ProgressStatusLine::Refresh()
     if (!collectionLine.empty())
         line = search.running && !collection.running ? line + (line.empty() ? "" : kBetween) + collectionLine
                                                      : collectionLine + (line.empty() ? "" : kBetween) + line;
+    // The browser's initialisation, or how it ended, closes the line.
+    if (!state_.browserStatus.empty())
+        line += (line.empty() ? "" : kBetween) + state_.browserStatus;
     std::string title;
     if (collection.running)
         title = engine::CollectionTitle(collection);

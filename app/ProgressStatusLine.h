@@ -9,7 +9,8 @@ namespace korvex::app {
 struct ApplicationState;
 
 // The line along the window's bottom: what the search and the collection do now, their figures,
-// the time taken and the estimate of the time left, the last failure; while one runs, the window's
+// the time taken and the estimate of the time left, the last failure, then what the browser's
+// initialisation does or how it ended; while one runs, the window's
 // title leads with the short form ("采集中 45/200 · 剩余约 3 分"). It reads the trackers of `state`
 // four times a second on the window's thread, so the workers pay nothing for it but a short lock
 // per event. A line longer than the widget is cut with "…"; its tooltip holds it whole.

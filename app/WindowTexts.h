@@ -25,6 +25,17 @@ inline constexpr const char* kNoPageMessage = "浏览器没有可用的页面，
 inline constexpr const char* kBrowserGoneMessage =
     "浏览器已关闭或无响应：本次采集其余评论的地区不再查询，请重新点击“1 初始化浏览器”";
 
+// The steps of "1 初始化浏览器" on the status line; %1 is the DevTools port, %2 why it failed.
+inline constexpr const char* kBrowserStartingStatus = "正在启动浏览器…";
+inline constexpr const char* kBrowserConnectingStatus = "正在连接浏览器…";
+inline constexpr const char* kBrowserReadyStatus = "浏览器已就绪，端口 %1";
+inline constexpr const char* kBrowserFailedStatus = "浏览器初始化失败（端口 %1）：%2";
+inline constexpr const char* kBrowserNoAnswerReason = "浏览器在 60 秒内没有响应，或它的页面没有加载完成";
+
+// The comment list's context menu, and how looking failed regions up again went (%1 rows, %2 read).
+inline constexpr const char* kRetryFailedRegionsAction = "重新查询失败的地区";
+inline constexpr const char* kRegionRetryDoneMessage = "重新查询了 %1 个失败的地区，查到 %2 个。";
+
 // The status cell of a VideoList row.
 inline constexpr const char* kSearchedStatus = "采集完成";
 inline constexpr const char* kImportedStatus = "导入完成";

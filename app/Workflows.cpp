@@ -5,6 +5,7 @@
 #include "app/CommentExport.h"
 #include "app/ListClearing.h"
 #include "app/MainWindow.h"
+#include "app/RegionRetry.h"
 #include "app/VideoIdImport.h"
 #include "app/VideoSearch.h"
 
@@ -27,10 +28,13 @@ void ConnectWorkflows(MainWindow& window)
         }
     });
     QObject::connect(w, &MainWindow::ClearCommentListClicked, w, [w] {
-        if (ClearListAfterConfirmation(w->CommentList()))
+        if (ClearListAfterConfirmation(w->CommentList())) {
             w->State().journal.CommentListCleared();
+            w->State().failedRegions.Clear();
+        }
     });
     QObject::connect(w, &MainWindow::ExportClicked, w, [w] { ExportComments(*w); });
+    ConnectRegionRetryMenu(window);
 }
 
 }  // namespace korvex::app

@@ -7,6 +7,7 @@
 #include "app/batch/TerminalLine.h"
 #include "app/engine/RunLogText.h"
 #include "devtools/cdp/Automation.h"
+#include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 
@@ -55,6 +56,9 @@ int Run(const BatchOptions& options)
     automation.debuggerOff = true;
     devtools::InitAutomation(automation);
     platform::LogInfo("batch", "started: " + Describe(options));
+    if (options.commentPages > 0)
+        if (const std::string problem = platform::LoadAppConfig().devToolsPortProblem; !problem.empty())
+            Print(stderr, "korvex: 注意：" + problem);
 
     BatchProgress progress;
     BatchOutcome outcome;

@@ -49,6 +49,9 @@ struct Options {
     QCommandLineOption resume{QStringLiteral("resume"),
                               QStringLiteral("继续上次未正常结束（崩溃、被杀、断电）的采集：它已记下的评论先写入 --out，"
                                              "被中断的视频从中断的那一页接着采。不和 --ids、--keywords 一起用。")};
+    QCommandLineOption retryFailedRegions{
+        QStringLiteral("retry-failed-regions"),
+        QStringLiteral("写入 --out 之前，把本次（含 --resume 恢复的）评论中地区查询失败的再查一次。")};
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
@@ -73,7 +76,7 @@ void Configure(QCommandLineParser& parser)
         "--resume 从中恢复。"));
     parser.addHelpOption();
     parser.addOptions({o.batch, o.ids, o.keywords, o.place, o.videoPages, o.commentPages, o.output, o.videoIdsOutput,
-                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser, o.resume});
+                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser, o.resume, o.retryFailedRegions});
 }
 
 // A file name as the file system spells it, whatever the locale made of the argument's bytes.
@@ -129,6 +132,7 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     options.videoIdsOutput = Local(parser.value(o.videoIdsOutput));
     options.browserPath = Local(parser.value(o.browser));
     options.showBrowser = parser.isSet(o.showBrowser);
+    options.retryFailedRegions = parser.isSet(o.retryFailedRegions);
 
     if (options.commentPages > 0) {
         const QString output = parser.value(o.output);

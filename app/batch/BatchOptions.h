@@ -30,6 +30,7 @@ struct BatchOptions {
     FilterBy filterBy = FilterBy::None;
     std::string browserPath;  // empty: found as the window's "获取" finds it
     bool showBrowser = false;
+    bool retryFailedRegions = false;  // look failed regions up once more before the file is written
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

@@ -6,6 +6,7 @@
 #include "app/engine/CollectionJournal.h"
 #include "app/engine/CollectionRunLog.h"
 #include "app/engine/CommentCollection.h"
+#include "app/engine/RegionNotice.h"
 #include "app/engine/SearchJournal.h"
 #include "app/engine/SearchRunLog.h"
 #include "app/engine/VideoSearch.h"
@@ -16,6 +17,7 @@
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Pause.h"
 #include "platform/core/RunDirectory.h"
 #include "platform/core/Worker.h"
 
@@ -60,35 +62,99 @@ private:
 };
 
 // Writes every completed comment that passes the export filter into the output file, as the
-// window's export would write its CommentList row.
+// window's export would write its CommentList row. With `holding`, the comments are kept until
+// Flush, so that failed regions can be looked up again before the file is written.
 class CommentRows : public engine::CollectionObserver {
 public:
-    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, BatchOutcome& outcome)
-        : writer_(writer), filter_(filter), outcome_(outcome)
+    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, BatchOutcome& outcome, bool holding)
+        : writer_(writer), filter_(filter), outcome_(outcome), holding_(holding)
     {
+    }
+
+    void CollectionStarted(const std::string& videoId, const engine::CollectionFigures&) override
+    {
+        videoId_ = videoId;
     }
 
     void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
         ++outcome_.commentsRead;
-        Write(comment);
+        Add(videoId_, comment);
+    }
+
+    void RegionsFailing(const engine::RegionAnswer& lastFailure, const engine::CollectionFigures&) override
+    {
+        outcome_.notices.push_back(engine::RegionsFailingText(videoId_, lastFailure));
     }
 
     // A comment numbered after the ones before it, restored or read.
+    void Add(const std::string& videoId, const engine::Comment& comment)
+    {
+        if (holding_)
+            held_.push_back({videoId, comment});
+        else
+            Write(comment);
+    }
+
+    // Looks every held comment's failed region up once more (stopping at a stop), records what
+    // it finds in the journal, then writes the held comments in their order.
+    void RetryFailedRegions(engine::RegionSource& regions, journal::Journal* journal, const engine::Pacing& pacing)
+    {
+        long long retried = 0;
+        long long filled = 0;
+        for (auto& [videoId, comment] : held_) {
+            if (comment.regionOutcome != engine::RegionOutcome::Failed || comment.secUid.empty())
+                continue;
+            if (platform::StopRequested())
+                break;
+            if (retried++ > 0)
+                platform::Pause(pacing.afterComment.count());
+            const engine::RegionAnswer answer = regions.LookUp(comment.secUid);
+            if (answer.Failed())
+                continue;
+            ++filled;
+            comment.region = answer.region;
+            comment.regionOutcome = engine::OutcomeOf(answer);
+            if (journal)
+                journal->UpdateRegion(videoId, engine::CommentIdentity(comment), comment.region,
+                                      engine::RegionOutcomeText(comment.regionOutcome));
+        }
+        if (journal)
+            journal->Commit();
+        if (retried > 0)
+            platform::LogInfo("batch", "failed regions looked up again: " + std::to_string(filled) + " of " +
+                                           std::to_string(retried) + " read");
+    }
+
+    // Writes what was held; the comments whose region is still unknown are counted for the user.
+    void Flush()
+    {
+        for (const auto& [videoId, comment] : held_)
+            Write(comment);
+        held_.clear();
+    }
+
+    long long FailedRegions() const { return failedRegions_; }
+
+private:
     void Write(const engine::Comment& comment)
     {
         ++number_;
+        failedRegions_ += comment.regionOutcome == engine::RegionOutcome::Failed ? 1 : 0;
         const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid,
                                               comment.region, comment.secUid, comment.text, comment.time};
         if (filter_.Passes(row) && writer_.AddRow(row))
             ++outcome_.rowsWritten;
     }
 
-private:
     long long number_ = 0;
+    long long failedRegions_ = 0;
     app::CommentRowWriter& writer_;
     const app::ExportFilter& filter_;
     BatchOutcome& outcome_;
+    bool holding_;
+    std::string videoId_;
+    std::vector<std::pair<std::string, engine::Comment>> held_;
 };
 
 // Adds up what the collections read beside what their videos show, for the summary.
@@ -227,11 +293,12 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
             return text;
         }(),
         options.filterBy == FilterBy::Text, options.filterBy == FilterBy::Region);
-    CommentRows rows(writer, filter, outcome);
+    CommentRows rows(writer, filter, outcome, options.retryFailedRegions);
     Completeness completeness(outcome);
     for (const journal::CommentRecord& comment : restored)
-        rows.Write({comment.nickname, comment.uid, comment.region, comment.secUid, comment.text, comment.time,
-                    comment.cid, comment.createTime});
+        rows.Add(comment.videoId, {comment.nickname, comment.uid, comment.region, comment.secUid, comment.text,
+                                   comment.time, comment.cid, comment.createTime,
+                                   engine::RegionOutcomeOf(comment.regionOutcome)});
     const auto count = static_cast<long long>(jobs.size());
     for (long long i = 0; i < count && !platform::StopRequested(); ++i) {
         const CollectionJob& job = jobs[static_cast<std::size_t>(i)];
@@ -246,8 +313,14 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
             outcome.failures.push_back(engine::CollectionFailureText(videoId, end));
         outcome.stopped = outcome.stopped || end.reason == engine::CollectionEndReason::Stopped;
     }
+    if (options.retryFailedRegions)
+        rows.RetryFailedRegions(regions, journal, engine::Pacing{});
+    rows.Flush();
     if (browserGone)
         outcome.failures.push_back("浏览器中途关闭或无响应：之后的评论没有查询地区");
+    if (rows.FailedRegions() > 0)
+        outcome.failures.push_back(std::to_string(rows.FailedRegions()) +
+                                   " 条评论的地区查询失败（原因见运行日志），可用 --retry-failed-regions 重新查询");
 }
 
 }  // namespace
@@ -312,6 +385,10 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
     }
     if (collects && !outcome.stopped)
         Collect(options, jobs, restored, config, journal.get(), browser, *writer, progress, outcome);
+    // The browser keeps running for the next run; the tab this run opened is of no use to it.
+    if (collects)
+        if (std::optional<devtools::PageSession::Lease> lease = browser.Acquire())
+            devtools::CloseOwnPages(*lease);
     if (journal && !journal->CloseCleanly())
         outcome.notices.push_back(journal->TakeProblem());
 

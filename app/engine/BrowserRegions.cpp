@@ -6,71 +6,138 @@
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 
+#include <string>
 #include <utility>
 
 namespace korvex::engine {
 
 namespace {
 
-constexpr int kProfilePageTimeoutMs = 60'000;
-
 // The HTTP status the page's document came with; 200 when the browser does not say (it reports 0
-// for its own error pages).
+// for its own error pages, which the navigation's errorText has told already).
 constexpr const char* kDocumentStatusScript =
     "(() => { const entry = performance.getEntriesByType('navigation')[0];"
-    " return entry && typeof entry.responseStatus === 'number' ? entry.responseStatus : 200; })()";
+    " return entry && typeof entry.responseStatus === 'number' && entry.responseStatus > 0 ?"
+    " entry.responseStatus : 200; })()";
 
-// Whether a loaded page without a region element is the commenter's profile showing none, rather
-// than an error or refusal page or a selector the page cannot run.
-bool ShowsNoRegion(devtools::DevToolsPage& page, const std::string& selector)
+// The status of the page's document; 0 when the page could not say.
+int DocumentStatus(devtools::DevToolsPage& page)
 {
     devtools::EvaluationResult status;
-    if (!page.Evaluate(kDocumentStatusScript, {}, &status) || status.exceptionThrown || status.type != "number" ||
-        status.intValue < 200 || status.intValue > 299)
-        return false;
-    return devtools::CountElements(page, selector) == 0;
+    if (!page.Evaluate(kDocumentStatusScript, {}, &status) || status.exceptionThrown || status.type != "number")
+        return 0;
+    return status.intValue;
+}
+
+RegionAnswer Failure(RegionAnswer answer, LookupFailure failure, std::string cause = {})
+{
+    answer.failure = failure;
+    answer.cause = std::move(cause);
+    return answer;
 }
 
 }  // namespace
 
+RegionOutcome OutcomeOf(const RegionAnswer& answer)
+{
+    if (answer.Failed())
+        return RegionOutcome::Failed;
+    if (!answer.region.empty())
+        return RegionOutcome::Found;
+    return answer.pageRead || answer.fromCache ? RegionOutcome::NoRegion : RegionOutcome::NotLookedUp;
+}
+
+std::string LookupFailureText(const RegionAnswer& answer)
+{
+    const auto with = [&](const char* what) { return answer.cause.empty() ? std::string(what) : what + (": " + answer.cause); };
+    switch (answer.failure) {
+    case LookupFailure::None: return {};
+    case LookupFailure::NotLoaded: return answer.cause.empty() ? "not loaded in time" : answer.cause;
+    case LookupFailure::NavigationRefused: return with("navigation refused");
+    case LookupFailure::OtherDocument: return with("another document than the one asked for");
+    case LookupFailure::HttpStatus: return with("HTTP status");
+    case LookupFailure::Unreadable: return with("page not searched");
+    case LookupFailure::BrowserLost: return with("browser lost");
+    case LookupFailure::Stopped: break;
+    }
+    return "stopped";
+}
+
 BrowserRegions::BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress,
-                               std::string regionSelector, std::atomic<bool>& gone)
+                               std::string regionSelector, std::atomic<bool>& gone, std::chrono::milliseconds pageTimeout)
     : browser_(browser),
       profilePageAddress_(std::move(profilePageAddress)),
       regionSelector_(std::move(regionSelector)),
-      gone_(gone)
+      gone_(gone),
+      pageTimeout_(pageTimeout)
 {
 }
 
 RegionAnswer BrowserRegions::LookUp(const std::string& secUid)
 {
     if (gone_.load())
-        return {};
+        return Failure({}, LookupFailure::BrowserLost, "skipped: the browser had gone");
     std::optional<devtools::PageSession::Lease> lease = browser_.Acquire();
     if (!lease)
-        return {};
+        return Failure({}, LookupFailure::Stopped);
     RegionAnswer answer;
     answer.lookedUp = true;
-    const auto lost = [&] {
-        if (platform::StopRequested() || devtools::AnswersAsBrowser(lease->Browser()))
-            return false;
+    // Without a browser the page wait would spend its time on a page that never comes; a browser
+    // that still answers lost only the step, which is the page's failure.
+    const auto failed = [&](LookupFailure failure, std::string cause) {
+        if (platform::StopRequested())
+            return Failure(answer, LookupFailure::Stopped);
+        if (devtools::AnswersAsBrowser(lease->Browser()))
+            return Failure(answer, failure, std::move(cause));
         answer.browserLost = !gone_.exchange(true);
         if (answer.browserLost)
             platform::LogWarning("collection",
                                  "the browser has gone; region lookups are skipped until it is initialised");
-        return true;
+        return Failure(answer, LookupFailure::BrowserLost, std::move(cause));
     };
-    // Without a browser the page wait would spend its tries on target lists that never come.
-    const bool navigated = lease->Page().Navigate(ProfilePageUrl(profilePageAddress_, secUid));
-    if (!navigated && lost())
-        return answer;
-    const bool loaded = devtools::WaitForPage(*lease, kProfilePageTimeoutMs);
-    if (platform::StopRequested() || (!loaded && lost()))
-        return answer;
+    if (!devtools::EnsureOwnPage(*lease))
+        return failed(LookupFailure::BrowserLost, "no tab of its own could be opened");
+    const std::string url = ProfilePageUrl(profilePageAddress_, secUid);
+    const auto start = std::chrono::steady_clock::now();
+    devtools::NavigationReply navigation = lease->Page().StartNavigation(url);
+    if (!navigation.answered && !navigation.timedOut && !platform::StopRequested()) {
+        // After a page that failed to load, the tab's connection can be left without a page to
+        // drive ("Not attached to an active page"): one fresh connection to the same tab, one more try.
+        devtools::DevToolsPage& page = lease->Page();
+        const std::string address = page.webSocketUrl;
+        page.Disconnect();
+        page.AttachByWebSocketUrl(address);
+        navigation = page.StartNavigation(url);
+    }
+    // A slow page keeps the navigation's reply waiting; its time counts against the page's.
+    if (!navigation.answered && !navigation.timedOut)
+        return failed(LookupFailure::NavigationRefused, navigation.cause);
+    if (!navigation.errorText.empty())
+        return failed(LookupFailure::NavigationRefused, navigation.errorText);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        pageTimeout_ - (std::chrono::steady_clock::now() - start));
+    const std::string notLoaded = "not loaded within " + std::to_string(pageTimeout_.count() / 1000) + " s";
+    if (left.count() <= 0 || !devtools::WaitForLoad(*lease, static_cast<int>(left.count())))
+        return failed(LookupFailure::NotLoaded, notLoaded);
+    if (platform::StopRequested())
+        return Failure(answer, LookupFailure::Stopped);
+    // Only the document this navigation produced is the commenter's page: a navigation that failed
+    // can leave the previous commenter's page in place.
+    const devtools::DocumentIdentity document = lease->Page().CurrentDocument();
+    const bool ours = (!navigation.loaderId.empty() && document.loaderId == navigation.loaderId) || document.url == url;
+    if (!ours)
+        return failed(LookupFailure::OtherDocument, document.url.empty() ? "the page did not answer" : document.url);
+    const int status = DocumentStatus(lease->Page());
+    if (status == 0)
+        return failed(LookupFailure::NotLoaded, "the page did not answer");
+    if (status < 200 || status > 299)
+        return Failure(answer, LookupFailure::HttpStatus, "HTTP " + std::to_string(status));
     answer.region = devtools::GetElementHtml(lease->Page(), regionSelector_, 0);
-    // A failed navigation can leave the previous commenter's page in place.
-    answer.pageRead = navigated && loaded && !platform::StopRequested() &&
-                      (!answer.region.empty() || ShowsNoRegion(lease->Page(), regionSelector_));
+    if (answer.region.empty() && devtools::CountElements(lease->Page(), regionSelector_) < 0)
+        return failed(LookupFailure::Unreadable, "the region selector could not be run on the page");
+    if (platform::StopRequested())
+        return Failure(answer, LookupFailure::Stopped);
+    answer.pageRead = true;
     return answer;
 }
 

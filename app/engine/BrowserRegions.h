@@ -3,6 +3,7 @@
 #include "app/engine/RegionSource.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 namespace korvex::devtools {
@@ -20,21 +21,25 @@ namespace korvex::engine {
 class BrowserRegions : public RegionSource {
 public:
     BrowserRegions(devtools::PageSession& browser, std::string profilePageAddress, std::string regionSelector,
-                   std::atomic<bool>& gone);
+                   std::atomic<bool>& gone, std::chrono::milliseconds pageTimeout = kProfilePageTimeout);
 
-    // A navigation or page wait that fails is followed by one question to the browser, so that a
-    // browser that died or was closed is told apart from a page that merely had no region or loaded
-    // slowly. A page that does not load within 60 s gives no region. A page that was navigated to and
-    // loaded counts as read (pageRead) when it has the region element, and without one only when its
-    // document came with a 2xx status (an error or refusal page has no region element either) and
-    // the selector could be run on it.
+    // Every lookup runs in the program's own tab (reopened when it has gone). A page counts as read
+    // (pageRead) only when it is the document this lookup's navigation produced, came with a 2xx
+    // status and the selector could be run on it; only then does a missing region element mean
+    // the commenter shows none. Anything else is a failed lookup with its cause: the navigation
+    // refused, the page not loaded within `pageTimeout`, another document, an HTTP status, the
+    // browser lost, the collection stopped. A failing step is followed by one question to the
+    // browser, so that a browser that died or was closed is told apart from a page that failed.
     RegionAnswer LookUp(const std::string& secUid) override;
+
+    static constexpr std::chrono::milliseconds kProfilePageTimeout{60'000};
 
 private:
     devtools::PageSession& browser_;
     std::string profilePageAddress_;
     std::string regionSelector_;
     std::atomic<bool>& gone_;
+    std::chrono::milliseconds pageTimeout_;
 };
 
 // The profile page of a commenter. The id comes from the network, so every byte outside the

@@ -71,6 +71,12 @@ void CollectionFanOut::BrowserLost(const CollectionFigures& figures)
         observer->BrowserLost(figures);
 }
 
+void CollectionFanOut::RegionsFailing(const RegionAnswer& lastFailure, const CollectionFigures& figures)
+{
+    for (CollectionObserver* observer : observers_)
+        observer->RegionsFailing(lastFailure, figures);
+}
+
 void CollectionFanOut::CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures)
 {
     for (CollectionObserver* observer : observers_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/PageWait.h"
+#include "app/engine/RegionSource.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct Comment {
     // What names the comment at the service, for telling a comment collected again apart.
     std::string cid;              // the service's comment id; empty when the answer had none
     long long createTime = 0;     // seconds since the epoch; 0 when the answer had no creation time
+    RegionOutcome regionOutcome = RegionOutcome::NotLookedUp;  // what the region cell stands for
 };
 
 // What makes a comment of one video the same comment when it is read again.
@@ -36,6 +38,7 @@ struct CollectionFigures {
     // The comment count the video's search answer showed; none when not known (an imported id).
     std::optional<long long> shownComments{};
     long long commentsRepeated = 0;  // comments the service gave again in this run, not read twice
+    long long regionsFailed = 0;    // lookups that failed (skipped ones included), stopped ones not
 };
 
 enum class CollectionEndReason {
@@ -61,7 +64,8 @@ std::string CollectionFailureText(const std::string& videoId, const CollectionEn
 // (with the region), then PageDone with the cursor of the next page; or PageLost, which ends the
 // collection; PageWaiting, any number of times before a page's PageLoaded or PageLost, while it is
 // tried again or waits long for data; BrowserLost once, right after the
-// lookup that found the browser gone; CollectionEnded last, exactly once. A comment that was read
+// lookup that found the browser gone; RegionsFailing once, right after the third lookup in a row
+// that failed with the browser still there; CollectionEnded last, exactly once. A comment that was read
 // is always completed, also when the collection is stopped during its lookup (its region then
 // stays empty). Every call is made on the collection's thread, and the collection goes on only
 // when it returns. A stop during a call ends the collection right after it.
@@ -76,6 +80,7 @@ public:
     virtual void CommentCompleted(const Comment& /*comment*/, const CollectionFigures& /*figures*/) {}
     virtual void PageDone(const std::string& /*nextCursor*/, const CollectionFigures& /*figures*/) {}
     virtual void BrowserLost(const CollectionFigures& /*figures*/) {}
+    virtual void RegionsFailing(const RegionAnswer& /*lastFailure*/, const CollectionFigures& /*figures*/) {}
     virtual void CollectionEnded(const CollectionEnd& /*end*/, const CollectionFigures& /*figures*/) {}
 };
 
@@ -93,6 +98,7 @@ public:
     void CommentCompleted(const Comment& comment, const CollectionFigures& figures) override;
     void PageDone(const std::string& nextCursor, const CollectionFigures& figures) override;
     void BrowserLost(const CollectionFigures& figures) override;
+    void RegionsFailing(const RegionAnswer& lastFailure, const CollectionFigures& figures) override;
     void CollectionEnded(const CollectionEnd& end, const CollectionFigures& figures) override;
 
 private:

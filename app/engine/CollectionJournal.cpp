@@ -25,6 +25,28 @@ std::string EndReasonText(const CollectionEnd& end)
 
 }  // namespace
 
+std::string RegionOutcomeText(RegionOutcome outcome)
+{
+    switch (outcome) {
+    case RegionOutcome::Found: return "found";
+    case RegionOutcome::NoRegion: return "none";
+    case RegionOutcome::Failed: return "failed";
+    case RegionOutcome::NotLookedUp: break;
+    }
+    return {};
+}
+
+RegionOutcome RegionOutcomeOf(const std::string& text)
+{
+    if (text == "found")
+        return RegionOutcome::Found;
+    if (text == "none")
+        return RegionOutcome::NoRegion;
+    if (text == "failed")
+        return RegionOutcome::Failed;
+    return RegionOutcome::NotLookedUp;
+}
+
 std::string CommentRunSettings(long long pages)
 {
     return kPagesSetting + std::to_string(pages);
@@ -99,6 +121,7 @@ void CollectionJournal::CommentCompleted(const Comment& comment, const Collectio
     record.text = comment.text;
     record.time = comment.time;
     record.createTime = comment.createTime;
+    record.regionOutcome = RegionOutcomeText(comment.regionOutcome);
     journal_->AddComment(record);
 }
 

@@ -45,6 +45,11 @@ private:
     JournalProblemSink tell_;
 };
 
+// How a comment's region lookup ended as the journal records it ("found", "none", "failed", or
+// empty when it was not looked up), and back.
+std::string RegionOutcomeText(RegionOutcome outcome);
+RegionOutcome RegionOutcomeOf(const std::string& text);
+
 // The settings a comment run is recorded with, and the pages asked for read back from them; 0
 // when the text names none.
 std::string CommentRunSettings(long long pages);

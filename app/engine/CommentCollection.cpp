@@ -3,6 +3,7 @@
 #include "app/engine/PageFetch.h"
 #include "app/engine/ServicePage.h"
 #include "app/engine/ServiceTime.h"
+#include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
@@ -31,6 +32,22 @@ Comment ReadComment(ServicePage& page, long long index)
 }
 
 }  // namespace
+
+void CommentCollection::NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures)
+{
+    if (!answer.Failed()) {
+        failuresInRow_ = 0;
+        return;
+    }
+    if (answer.failure == LookupFailure::Stopped)
+        return;
+    ++figures.regionsFailed;
+    // Lookups skipped for a browser known gone have been told once already.
+    if (answer.lookedUp && answer.failure != LookupFailure::BrowserLost)
+        ++failuresInRow_;
+    platform::LogWarning("collection", "video " + inputs_.videoId + ": the region of " + secUid +
+                                           " could not be read (" + LookupFailureText(answer) + ")");
+}
 
 CommentCollection::CommentCollection(CollectionInputs inputs, const platform::AppConfig& config,
                                      RegionSource& regions, Pacing pacing)
@@ -90,10 +107,18 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             if (!platform::StopRequested()) {
                 const RegionAnswer answer = regions_.LookUp(comment.secUid);
                 comment.region = answer.region;
+                comment.regionOutcome = OutcomeOf(answer);
                 figures.regionsLookedUp += answer.lookedUp ? 1 : 0;
                 figures.regionsFound += answer.region.empty() ? 0 : 1;
+                NoteFailure(answer, comment.secUid, figures);
                 if (answer.browserLost)
                     observer.BrowserLost(figures);
+                if (failuresInRow_ == kFailuresToTell && !failuresTold_) {
+                    failuresTold_ = true;
+                    observer.RegionsFailing(answer, figures);
+                }
+            } else if (!comment.secUid.empty()) {
+                comment.regionOutcome = RegionOutcome::Failed;
             }
             // Completed also when stopped: the row being filled gets the cells known by then.
             observer.CommentCompleted(comment, figures);

@@ -34,7 +34,9 @@ struct CollectionInputs {
 // early where the service says its list ends: an answer with "has_more" 0 or false, or one whose
 // cursor is the one just sent (asking again would only repeat it). A comment the service gives
 // again in the run (same CommentIdentity) is not read twice. A page that fails its tries ends the
-// collection as failed; an answer without comments is no failure.
+// collection as failed; an answer without comments is no failure. A failed lookup is counted and
+// logged with its cause, and the collection goes on; after kFailuresToTell of them in a row the
+// observer hears it once.
 class CommentCollection {
 public:
     CommentCollection(CollectionInputs inputs, const platform::AppConfig& config, RegionSource& regions,
@@ -44,11 +46,19 @@ public:
     // to stop, also in the middle of a request or a lookup. Returns what CollectionEnded reported.
     CollectionEnd Run(CollectionObserver& observer);
 
+    // Failed lookups in a row, with the browser still there, before the user is told.
+    static constexpr int kFailuresToTell = 3;
+
 private:
+    // Counts and logs a failed lookup; a lookup that gave an answer ends a run of failures.
+    void NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures);
+
     CollectionInputs inputs_;
     dataservice::DataServiceClient client_;
     RegionSource& regions_;
     Pacing pacing_;
+    int failuresInRow_ = 0;
+    bool failuresTold_ = false;
 };
 
 }  // namespace korvex::engine

@@ -130,6 +130,7 @@ std::string CollectionLine(const CollectionSnapshot& snapshot)
     const bool waiting = snapshot.running && snapshot.wait;
     return Join({what, waiting ? PageWaitText(f.page, *snapshot.wait) : PageText(f.page, f.pages),
                  "评论 " + CommentsText(snapshot), "地区 " + Of(f.regionsFound, f.regionsLookedUp),
+                 f.regionsFailed > 0 ? "失败 " + std::to_string(f.regionsFailed) : std::string(),
                  "用时 " + ElapsedText(snapshot.elapsed), estimate ? RemainingText(*snapshot.remaining) : std::string(),
                  snapshot.running ? std::string() : ListEndedText("评论", snapshot.listEndedAt, f.pages),
                  FailureText(snapshot.lastFailure)});

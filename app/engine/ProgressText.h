@@ -19,10 +19,10 @@ std::string RemainingText(std::chrono::milliseconds remaining);
 // A page that takes longer than usual: "第 3 页重试 2/3：无法连接数据服务", "第 3 页等待数据服务应答 25 秒".
 std::string PageWaitText(long long page, const PageWait& wait);
 
-// The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 用时 1:10 · 剩余约 1 分", and once
-// ended "视频 7031 采集完成 · 第 3/5 页 · 评论 619 / 视频显示 2416 · … · 评论列表到第 3 页已结束（请求 5
-// 页）"; the last failure follows. While a page is tried again or waits long, its wait stands in
-// place of the page. Empty before any collection.
+// The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 失败 2 · 用时 1:10 · 剩余约 1 分"
+// (the failed region lookups only when there are any), and once ended "视频 7031 采集完成 · 第 3/5 页 ·
+// 评论 619 / 视频显示 2416 · … · 评论列表到第 3 页已结束（请求 5 页）"; the last failure follows. While a
+// page is tried again or waits long, its wait stands in place of the page. Empty before any collection.
 std::string CollectionLine(const CollectionSnapshot& snapshot);
 
 // The short form for a window title while a collection runs: "采集中 45/72 · 剩余约 1 分".

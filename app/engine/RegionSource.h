@@ -4,6 +4,19 @@
 
 namespace korvex::engine {
 
+// Why a lookup gave no answer about the commenter. A failed lookup says nothing of the region: it
+// is never kept as "shows none", and it can be made again later.
+enum class LookupFailure {
+    None,
+    NotLoaded,          // the profile page did not finish loading in time
+    NavigationRefused,  // the browser refused the navigation or could not reach the page
+    OtherDocument,      // the page holds another document than the one the navigation produced
+    HttpStatus,         // the page came with a status other than 2xx
+    Unreadable,         // the page could not be searched for the region element
+    BrowserLost,        // the browser (or the program's tab) has gone
+    Stopped,            // the collection was stopped during the lookup
+};
+
 // What a collection learns of one commenter's region.
 struct RegionAnswer {
     std::string region;        // empty when none was found
@@ -14,7 +27,21 @@ struct RegionAnswer {
     // saw the page load: its empty region says nothing about the commenter.
     bool pageRead = false;
     bool fromCache = false;  // the region was taken from the journal; no page was opened for it
+    LookupFailure failure = LookupFailure::None;
+    std::string cause{};  // a failure's detail for the log ("HTTP 404", "net::ERR_CONNECTION_REFUSED")
+
+    bool Failed() const { return failure != LookupFailure::None; }
 };
+
+// What a comment's region cell stands for: a region found; the page read and showing none; the
+// lookup failed (the region is unknown and can be looked up again); or no lookup at all (a comment
+// without a profile page).
+enum class RegionOutcome { NotLookedUp, Found, NoRegion, Failed };
+
+RegionOutcome OutcomeOf(const RegionAnswer& answer);
+
+// A failure as the log says it: "not loaded within 60 s", "HTTP 404", …
+std::string LookupFailureText(const RegionAnswer& answer);
 
 // Where the comment collection gets commenters' regions from: the program's browser, or a stand-in
 // in tests. Called on the collection's thread; a lookup ends early when that worker is told to stop.

@@ -219,13 +219,13 @@ RestorableSession Journal::Restorable()
             Fail(videos->Error());
     }
     if (SqliteStatement* comments =
-            Statement("SELECT video_id, cid, nickname, uid, region, sec_uid, text, time, create_time FROM comments "
-                      "WHERE session_id = ? ORDER BY position")) {
+            Statement("SELECT video_id, cid, nickname, uid, region, sec_uid, text, time, create_time, region_outcome "
+                      "FROM comments WHERE session_id = ? ORDER BY position")) {
         comments->Bind(1, previousSessionId_);
         while (comments->Step())
             restorable.comments.push_back({comments->Text(0), comments->Text(1), comments->Text(2), comments->Text(3),
                                            comments->Text(4), comments->Text(5), comments->Text(6), comments->Text(7),
-                                           comments->Integer(8)});
+                                           comments->Integer(8), comments->Text(9)});
         if (comments->Error().Failed())
             Fail(comments->Error());
     }
@@ -301,7 +301,7 @@ CommentStored Journal::AddComment(const CommentRecord& comment)
     const std::string key = CommentKey(comment);
     SqliteStatement* insert = Write(
         "INSERT INTO comments (session_id, position, video_id, comment_key, cid, nickname, uid, region, sec_uid, "
-        "text, time, create_time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "text, time, create_time, region_outcome) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (video_id, comment_key) DO NOTHING");
     if (!insert)
         return CommentStored::Failed;
@@ -318,20 +318,42 @@ CommentStored Journal::AddComment(const CommentRecord& comment)
     insert->Bind(10, comment.text);
     insert->Bind(11, comment.time);
     insert->Bind(12, comment.createTime);
+    insert->Bind(13, comment.regionOutcome);
     if (!Finish(*insert))
         return CommentStored::Failed;
     if (database_.Changes() == 1)
         return CommentStored::Added;
-    // Collected again: the stored cells stay, and the comment is this session's, at the list's end.
-    SqliteStatement* adopt =
-        Write("UPDATE comments SET session_id = ?, position = ? WHERE video_id = ? AND comment_key = ?");
+    // Collected again: the stored cells stay, but for a region that had failed, and the comment is
+    // this session's, at the list's end.
+    SqliteStatement* adopt = Write(
+        "UPDATE comments SET session_id = ?1, position = ?2, "
+        "region = CASE WHEN region_outcome = 'failed' AND ?5 IN ('found', 'none') THEN ?6 ELSE region END, "
+        "region_outcome = CASE WHEN region_outcome = 'failed' AND ?5 IN ('found', 'none') THEN ?5 "
+        "ELSE region_outcome END WHERE video_id = ?3 AND comment_key = ?4");
     if (!adopt)
         return CommentStored::Failed;
     adopt->Bind(1, sessionId_);
     adopt->Bind(2, position);
     adopt->Bind(3, comment.videoId);
     adopt->Bind(4, key);
+    adopt->Bind(5, comment.regionOutcome);
+    adopt->Bind(6, comment.region);
     return Finish(*adopt) ? CommentStored::AlreadyStored : CommentStored::Failed;
+}
+
+bool Journal::UpdateRegion(const std::string& videoId, const std::string& commentKey, const std::string& region,
+                           const std::string& regionOutcome)
+{
+    std::lock_guard guard(mutex_);
+    SqliteStatement* update =
+        Write("UPDATE comments SET region = ?, region_outcome = ? WHERE video_id = ? AND comment_key = ?");
+    if (!update)
+        return false;
+    update->Bind(1, region);
+    update->Bind(2, regionOutcome);
+    update->Bind(3, videoId);
+    update->Bind(4, commentKey);
+    return Finish(*update);
 }
 
 bool Journal::ClearVideos()

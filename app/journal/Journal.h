@@ -38,7 +38,8 @@ enum class CommentStored { Added, AlreadyStored, Failed };
 class Journal {
 public:
     // The schema this program writes; a file of a newer one is refused and never written.
-    static constexpr int kSchemaVersion = 2;
+    // 1 + the upgrades of JournalSchema.cpp.
+    static constexpr int kSchemaVersion = 3;
 
     // Opens or creates the file and starts this run's session. Refused when another running program
     // holds it, when it is damaged, of a newer schema, or cannot be created.
@@ -58,8 +59,12 @@ public:
     std::optional<std::int64_t> AddVideo(const VideoRecord& video);
     bool SetVideoStatus(std::int64_t rowId, const std::string& status);
     // A row of the comment list. A comment stored before (same video, same CommentKey) is stored once
-    // and counts as this session's.
+    // and counts as this session's; its cells stay, but a region whose lookup had failed takes the
+    // new one when the new lookup did not fail.
     CommentStored AddComment(const CommentRecord& comment);
+    // A region looked up again for a stored comment whose lookup had failed.
+    bool UpdateRegion(const std::string& videoId, const std::string& commentKey, const std::string& region,
+                      const std::string& regionOutcome);
     // The window's list was cleared: its rows stay in the file but are no longer this session's.
     bool ClearVideos();
     bool ClearComments();

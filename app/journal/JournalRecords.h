@@ -28,6 +28,9 @@ struct CommentRecord {
     std::string text;
     std::string time;
     std::int64_t createTime = 0;  // seconds since the epoch, as the service gave it
+    // How its region lookup ended: "found", "none" (the page shows none), "failed" (to be looked
+    // up again), or empty (not looked up, or written by a program that did not record it).
+    std::string regionOutcome{};
 };
 
 // A search or a collection: what it was asked, how far it came, how it ended.

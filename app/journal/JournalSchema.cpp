@@ -68,6 +68,8 @@ CREATE TABLE regions (
 constexpr const char* kUpgrades[] = {
     // The comment count a video's search answer showed; NULL when unknown (an imported id).
     "ALTER TABLE videos ADD COLUMN comment_count INTEGER;",
+    // How each comment's region lookup ended, so that failed ones can be looked up again.
+    "ALTER TABLE comments ADD COLUMN region_outcome TEXT NOT NULL DEFAULT '';",
 };
 
 static_assert(Journal::kSchemaVersion == 1 + static_cast<int>(std::size(kUpgrades)));

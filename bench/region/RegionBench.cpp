@@ -1,10 +1,12 @@
-// One commenter-region lookup as the comment collection makes it (Navigate, WaitForPage,
-// GetElementHtml of the region selector) on profile pages of the local sample data service, in a
+// One commenter-region lookup as the comment collection makes it (BrowserRegions::LookUp: the
+// program's own tab, the navigation, the page wait, the check that the document is the one asked
+// for and its status, the region element) on profile pages of the local sample data service, in a
 // headless Chromium started for the run. The readiness test pauses 1000 ms before each of its
 // checks and the page wait 100 ms between them; what matters is the time beyond those fixed pauses.
 //
 //   bench_region [lookups]      (default 30)
 
+#include "app/engine/BrowserRegions.h"
 #include "devtools/cdp/Automation.h"
 #include "devtools/elements/ElementTexts.h"
 #include "devtools/session/PageSession.h"
@@ -15,6 +17,7 @@
 #include "tools/sampleservice/SampleDataService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +32,7 @@ using korvex::devtools::PageSession;
 
 struct Lookup {
     double totalMs = 0.0;
-    double navigateMs = 0.0;
-    double loadMs = 0.0;  // WaitForPage, pauses included
     double pausedMs = 0.0;
-    double htmlMs = 0.0;
     bool correct = false;
 
     double BeyondPausesMs() const { return totalMs - pausedMs; }
@@ -43,25 +43,15 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-Lookup LookUpRegion(PageSession::Lease& lease, const std::string& profileBase, const std::string& secUid)
+Lookup LookUpRegion(korvex::engine::BrowserRegions& regions, const std::string& secUid)
 {
     Lookup lookup;
     const auto pausedBefore = korvex::platform::PausedOnThisThreadMs();
     const auto start = Clock::now();
-    lease.Page().Navigate(profileBase + "/user/" + secUid);
-    lookup.navigateMs = MsSince(start);
-
-    const auto loadStart = Clock::now();
-    korvex::devtools::WaitForPage(lease, 60'000);
-    lookup.loadMs = MsSince(loadStart);
-
-    const auto htmlStart = Clock::now();
-    const std::string region =
-        korvex::devtools::GetElementHtml(lease.Page(), korvex::sampleservice::kRegionSelector, 0);
-    lookup.htmlMs = MsSince(htmlStart);
+    const korvex::engine::RegionAnswer answer = regions.LookUp(secUid);
     lookup.totalMs = MsSince(start);
     lookup.pausedMs = static_cast<double>(korvex::platform::PausedOnThisThreadMs() - pausedBefore);
-    lookup.correct = region == korvex::sampleservice::RegionFor(secUid);
+    lookup.correct = !answer.Failed() && answer.region == korvex::sampleservice::RegionFor(secUid);
     return lookup;
 }
 
@@ -97,28 +87,31 @@ int main(int argc, char** argv)
         return 1;
     }
     PageSession session;
-    std::optional<PageSession::Lease> lease = session.Acquire();
-    lease->Browser().SetPort(chromium.Port(), korvex::devtools::kTransportFetch);
-    if (!korvex::devtools::WaitForPage(*lease, 30'000)) {
-        std::fprintf(stderr, "no page target\n");
-        return 1;
+    {
+        std::optional<PageSession::Lease> lease = session.Acquire();
+        lease->Browser().SetPort(chromium.Port(), korvex::devtools::kTransportFetch);
+        if (!korvex::devtools::WaitForPage(*lease, 30'000)) {
+            std::fprintf(stderr, "no page target\n");
+            return 1;
+        }
     }
+    std::atomic<bool> gone{false};
+    korvex::engine::BrowserRegions regions(session, service.BaseAddress(), korvex::sampleservice::kRegionSelector, gone);
 
     // The first lookup also opens the connection; it is shown apart.
-    const Lookup first = LookUpRegion(*lease, service.BaseAddress(), "MS4wLjABAAAAbenchwarm");
+    const Lookup first = LookUpRegion(regions, "MS4wLjABAAAAbenchwarm");
     std::vector<Lookup> lookups;
     int wrong = first.correct ? 0 : 1;
     for (int i = 0; i < count; ++i) {
-        lookups.push_back(LookUpRegion(*lease, service.BaseAddress(), "MS4wLjABAAAAbench" + std::to_string(i)));
+        lookups.push_back(LookUpRegion(regions, "MS4wLjABAAAAbench" + std::to_string(i)));
         wrong += lookups.back().correct ? 0 : 1;
     }
 
     double maxBeyond = 0.0;
     for (const Lookup& lookup : lookups)
         maxBeyond = std::max(maxBeyond, lookup.BeyondPausesMs());
-    std::printf("first lookup, which connects:  %8.1f ms (%.1f ms beyond pauses: Navigate %.1f ms, "
-                "WaitForPage %.1f ms with %.0f ms of pauses, GetElementHtml %.1f ms)\n",
-                first.totalMs, first.BeyondPausesMs(), first.navigateMs, first.loadMs, first.pausedMs, first.htmlMs);
+    std::printf("first lookup, which connects:  %8.1f ms (%.1f ms beyond pauses)\n", first.totalMs,
+                first.BeyondPausesMs());
     std::printf("region lookups after it:       %8d\n", count);
     std::printf("median lookup:                 %8.1f ms\n",
                 Median(lookups, [](const Lookup& l) { return l.totalMs; }));
@@ -126,11 +119,6 @@ int main(int argc, char** argv)
                 Median(lookups, [](const Lookup& l) { return l.pausedMs; }));
     std::printf("median beyond the pauses:      %8.1f ms  (goal < 150 ms; largest %.1f ms)\n",
                 Median(lookups, [](const Lookup& l) { return l.BeyondPausesMs(); }), maxBeyond);
-    std::printf("  Navigate:                    %8.1f ms\n",
-                Median(lookups, [](const Lookup& l) { return l.navigateMs; }));
-    std::printf("  WaitForPage beyond pauses:   %8.1f ms\n",
-                Median(lookups, [](const Lookup& l) { return l.loadMs - l.pausedMs; }));
-    std::printf("  GetElementHtml:              %8.1f ms\n", Median(lookups, [](const Lookup& l) { return l.htmlMs; }));
-    std::printf("wrong or empty regions:        %d\n", wrong);
+    std::printf("wrong, empty or failed regions: %d\n", wrong);
     return wrong == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace korvex::devtools {
 
@@ -206,7 +207,7 @@ int DevToolsBrowser::ListPageIds(std::vector<std::string>& ids) const
     return static_cast<int>(ids.size());
 }
 
-std::string DevToolsBrowser::NewTarget(const std::string& url, DevToolsPage& page) const
+std::string DevToolsBrowser::NewTarget(const std::string& url, DevToolsPage& page)
 {
     if (baseUrl.empty() || !IsSafeUrlPart(url))
         return {};
@@ -216,7 +217,10 @@ std::string DevToolsBrowser::NewTarget(const std::string& url, DevToolsPage& pag
     if (body.empty() || !target.Parse(body) || !target.IsObject())
         return {};
     page = AttachedPage(target);
-    return target.FindMember("id").GetString();
+    std::string id = target.FindMember("id").GetString();
+    if (!id.empty())
+        madeTargets_.push_back(id);
+    return id;
 }
 
 void DevToolsBrowser::ActivateTarget(const std::string& id) const
@@ -240,14 +244,16 @@ void DevToolsBrowser::CloseFirstTarget() const
     }
 }
 
-void DevToolsBrowser::CloseExtraTargets() const
+void DevToolsBrowser::CloseExtraTargets(const std::string& keepId)
 {
-    std::vector<DevToolsPage> pages;
-    ListTargets(pages);
-    for (std::size_t i = 1; i < pages.size(); ++i) {
-        CloseTarget(pages[i].targetId);
-        pages[i].Disconnect();
+    std::vector<std::string> kept;
+    for (const std::string& id : madeTargets_) {
+        if (id == keepId)
+            kept.push_back(id);
+        else
+            CloseTarget(id);
     }
+    madeTargets_ = std::move(kept);
 }
 
 bool DevToolsBrowser::CloseBrowser() const

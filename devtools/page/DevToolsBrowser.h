@@ -39,18 +39,21 @@ public:
     int ListPageIds(std::vector<std::string>& ids) const;
 
     // Opens a target (about:blank when `url` is empty); returns its id, empty on failure, and
-    // attaches `page` to it.
-    std::string NewTarget(const std::string& url, DevToolsPage& page) const;
+    // attaches `page` to it. The id is remembered as one this object made.
+    std::string NewTarget(const std::string& url, DevToolsPage& page);
     void ActivateTarget(const std::string& id) const;
     void CloseTarget(const std::string& id) const;
     void CloseFirstTarget() const;
-    // Closes every page target but the first.
-    void CloseExtraTargets() const;
+    // Closes the targets this object made with NewTarget, all but `keepId`, and forgets them. A
+    // target it did not make (a user's tab, another program's) is never closed.
+    void CloseExtraTargets(const std::string& keepId = {});
     // Asks the browser to quit; true once no page target is listed any more.
     bool CloseBrowser() const;
 
 private:
     std::string Get(const std::string& path) const;
+
+    std::vector<std::string> madeTargets_;
 };
 
 }  // namespace korvex::devtools

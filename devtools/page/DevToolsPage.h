@@ -65,6 +65,10 @@ public:
     // Navigation (DevToolsPageNavigation.cpp).
     bool StopLoading();
     bool Navigate(const std::string& url, const std::string& referrer = {});
+    // The same, with what the browser answered: the loader of the new document, or why not.
+    NavigationReply StartNavigation(const std::string& url, const std::string& referrer = {});
+    // The loader and address of the main frame's document now; empty when the page does not answer.
+    DocumentIdentity CurrentDocument();
     bool Reload(int ignoreCache);
     bool GoBack();
     bool GoForward();

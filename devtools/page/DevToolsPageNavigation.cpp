@@ -21,10 +21,19 @@ bool DevToolsPage::StopLoading()
 
 bool DevToolsPage::Navigate(const std::string& address, const std::string& referrer)
 {
+    return StartNavigation(address, referrer).answered;
+}
+
+NavigationReply DevToolsPage::StartNavigation(const std::string& address, const std::string& referrer)
+{
     untouched = false;
+    NavigationReply answer;
     PageCommand stop("Page.stopLoading");
-    if (!ReplySucceeded(RunCommand(stop)) || !MarkDocumentStale(*this))
-        return false;
+    const CallResult stopped = RunCommand(stop);
+    if (!ReplySucceeded(stopped) || !MarkDocumentStale(*this)) {
+        answer.cause = stopped.error ? Describe(stopped.error) : "the page did not answer";
+        return answer;
+    }
     PageCommand navigate("Page.navigate");
     json::JsonWriter& params = navigate.Params();
     params.Key("url");
@@ -33,7 +42,26 @@ bool DevToolsPage::Navigate(const std::string& address, const std::string& refer
         params.Key("referrer");
         params.String(referrer);
     }
-    return ReplySucceeded(RunCommand(navigate));
+    const CallResult result = RunCommand(navigate);
+    json::JsonDocument reply;
+    if (!ParseReply(result, reply)) {
+        answer.cause = result.error ? Describe(result.error) : "the navigation was refused";
+        answer.timedOut = result.error.failure == CdpFailure::TimedOut;
+        return answer;
+    }
+    answer.answered = true;
+    answer.loaderId = TextAt(reply, "/result/loaderId");
+    answer.errorText = TextAt(reply, "/result/errorText");
+    return answer;
+}
+
+DocumentIdentity DevToolsPage::CurrentDocument()
+{
+    PageCommand command("Page.getFrameTree");
+    json::JsonDocument reply;
+    if (!ParseReply(RunCommand(command), reply))
+        return {};
+    return {TextAt(reply, "/result/frameTree/frame/loaderId"), TextAt(reply, "/result/frameTree/frame/url")};
 }
 
 bool DevToolsPage::Reload(int ignoreCache)

@@ -20,6 +20,22 @@ struct FrameRecord {
 
 using FrameList = std::vector<FrameRecord>;
 
+// What Page.navigate answered. A navigation the browser refused outright (an invalid address, a
+// blocked port, a host that cannot be reached) has answered set and errorText saying why.
+struct NavigationReply {
+    bool answered = false;  // the browser replied without an error object
+    std::string loaderId;   // the loader of the document the navigation produces
+    std::string errorText;  // "net::ERR_…" when the navigation failed at once
+    std::string cause;      // why there was no reply, or the browser's error message
+    bool timedOut = false;  // no reply in time: the navigation may still be under way (a slow page)
+};
+
+// The main frame's document as the page holds it now.
+struct DocumentIdentity {
+    std::string loaderId;
+    std::string url;
+};
+
 // What Runtime.evaluate answered. Fields whose condition does not hold stay empty or 0.
 struct EvaluationResult {
     std::string description;

@@ -1,9 +1,11 @@
 #include "devtools/session/PageSession.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
 #include <chrono>
+#include <string>
 
 namespace korvex::devtools {
 
@@ -26,26 +28,46 @@ std::optional<PageSession::Lease> PageSession::Acquire()
     return Lease(*this, std::move(lock));
 }
 
+bool EnsureOwnPage(PageSession::Lease& lease)
+{
+    DevToolsPage& page = lease.Page();
+    // A tab of a browser on another port (the setting changed) is no tab of this browser's.
+    const bool thisBrowser = page.hostPort == "127.0.0.1:" + std::to_string(lease.Browser().GetPort());
+    if (thisBrowser && !page.targetId.empty() && page.IsTargetListed())
+        return true;
+    const bool replacing = thisBrowser && !page.targetId.empty();
+    page.Disconnect();
+    DevToolsPage opened;
+    const std::string id = lease.Browser().NewTarget("about:blank", opened);
+    if (id.empty()) {
+        page = {};
+        platform::LogWarning("browser", "no tab of its own could be opened on port " +
+                                            std::to_string(lease.Browser().GetPort()));
+        return false;
+    }
+    page = opened;
+    lease.Browser().CloseExtraTargets(id);
+    platform::LogInfo("browser", (replacing ? "its tab had gone (closed in the browser); opened a new tab " :
+                                              "opened a tab of its own ") +
+                                     id);
+    return true;
+}
+
+void CloseOwnPages(PageSession::Lease& lease)
+{
+    lease.Page().Disconnect();
+    lease.Page() = {};
+    lease.Browser().CloseExtraTargets();
+}
+
 bool WaitForPage(PageSession::Lease& lease, int timeoutMs)
 {
-    DevToolsBrowser& browser = lease.Browser();
-    int pageTargets = 0;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        pageTargets = browser.CountPageTargets();
-        if (pageTargets > 0 || platform::StopRequested())
-            break;
-        platform::Pause(2000);
-    }
-    if (pageTargets > 1)
-        browser.CloseExtraTargets();
+    return EnsureOwnPage(lease) && WaitForLoad(lease, timeoutMs);
+}
 
-    // ListTargets lists page targets only: the first one becomes the current page.
-    std::vector<DevToolsPage> targets;
-    if (browser.ListTargets(targets) == 0)
-        return false;
+bool WaitForLoad(PageSession::Lease& lease, int timeoutMs)
+{
     platform::ProcessWindowEvents();
-    lease.Page() = targets.front();
-
     const auto start = std::chrono::steady_clock::now();
     while (!platform::StopRequested()) {
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))

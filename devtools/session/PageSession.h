@@ -8,9 +8,10 @@
 
 namespace korvex::devtools {
 
-// The program's one browser and its current page. The page is used by one thread at a time:
-// whoever wants it takes a lease, and the lease covers a whole step (navigate, wait, read), so two
-// users never interleave on the page.
+// The program's one browser and its current page, a tab the program opened for itself: another
+// program on the same browser, or the user's own tabs, are never driven. The page is used by one
+// thread at a time: whoever wants it takes a lease, and the lease covers a whole step (navigate,
+// wait, read), so two users never interleave on the page.
 class PageSession {
 public:
     class Lease {
@@ -42,10 +43,21 @@ private:
     DevToolsPage page_;
 };
 
-// Waits until a page target of the browser has finished loading and makes the first page target
-// the current page. Up to five tries, 2 s apart, to see any page target; extra page targets are
-// closed. False when none shows up, when the page's connection is lost and cannot be made again
-// (the browser has gone), on time-out, or when the calling thread is asked to stop.
+// Makes the program's own tab the current page: the tab it opened before while the browser still
+// lists it, else a new one (a tab closed by the user is replaced, and the log says so). Tabs the
+// program opened before and no longer needs are closed. False when no tab could be opened.
+bool EnsureOwnPage(PageSession::Lease& lease);
+
+// Closes every tab the program opened, its own included, for a run that is done with the browser
+// (which keeps running); the next EnsureOwnPage opens a new one.
+void CloseOwnPages(PageSession::Lease& lease);
+
+// The program's own tab (EnsureOwnPage), then WaitForLoad.
 bool WaitForPage(PageSession::Lease& lease, int timeoutMs = 60'000);
+
+// Waits until the current page has finished loading. False when the page's connection is lost and
+// cannot be made again (the tab or the browser has gone), on time-out, or when the calling thread
+// is asked to stop.
+bool WaitForLoad(PageSession::Lease& lease, int timeoutMs = 60'000);
 
 }  // namespace korvex::devtools

@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace korvex::platform {
 
@@ -25,14 +27,26 @@ std::string Pick(const IniFile& ini, const char* key, const char* environment, c
     return fallback;
 }
 
-// A port number in decimal; the default for anything else.
-int PortOf(const std::string& text)
+// A port number in decimal; the default for an empty text, and for anything else with the problem
+// said: a typo would otherwise quietly drive the browser of another port. The log hears of a value
+// once, however often the configuration is read.
+int PortOf(const std::string& text, std::string& problem)
 {
+    if (text.empty())
+        return kDefaultDevToolsPort;
     int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
-        return kDefaultDevToolsPort;
-    return port;
+    if (error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535)
+        return port;
+    problem = "配置项 DevToolsPort 的值“" + text + "”不是 1 到 65535 之间的端口号，已改用默认端口 " +
+              std::to_string(kDefaultDevToolsPort);
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    std::lock_guard lock(mutex);
+    if (warned.insert(text).second)
+        LogWarning("config", "DevToolsPort \"" + text + "\" is no port from 1 to 65535; " +
+                                 std::to_string(kDefaultDevToolsPort) + " is used");
+    return kDefaultDevToolsPort;
 }
 
 // Whole hours in decimal; the default for an empty text, and with a warning for anything else: a
@@ -64,7 +78,7 @@ AppConfig LoadAppConfig()
     config.extraBrowserArguments = SplitArguments(Pick(ini, "ExtraBrowserArguments", "KORVEX_BROWSER_ARGS", ""));
     config.logLevel = Pick(ini, "LogLevel", "KORVEX_LOG_LEVEL", kDefaultLogLevel);
     config.protocolTraceFile = Pick(ini, "ProtocolTraceFile", "KORVEX_PROTOCOL_TRACE", "");
-    config.devToolsPort = PortOf(Pick(ini, "DevToolsPort", "KORVEX_DEVTOOLS_PORT", ""));
+    config.devToolsPort = PortOf(Pick(ini, "DevToolsPort", "KORVEX_DEVTOOLS_PORT", ""), config.devToolsPortProblem);
     // An empty selector matches nothing on any page; it can only mean "not set".
     config.regionSelector = Pick(ini, "RegionSelector", "KORVEX_REGION_SELECTOR", "");
     if (config.regionSelector.empty())

@@ -15,7 +15,8 @@ namespace korvex::platform {
 //   ExtraBrowserArguments    KORVEX_BROWSER_ARGS         (none)
 //   LogLevel                 KORVEX_LOG_LEVEL            warning (debug, info, warning or error)
 //   ProtocolTraceFile        KORVEX_PROTOCOL_TRACE       (none: no trace)
-//   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (a value that is no port 1-65535 too)
+//   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (an empty value too, and with a warning a
+//                                                        value that is no port 1-65535)
 //   RegionSelector           KORVEX_REGION_SELECTOR      kDefaultRegionSelector below (an empty value too)
 //   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (an empty value too, and with a warning a value
 //                                                        that is no whole number 0-8760; 0 switches the
@@ -44,6 +45,8 @@ struct AppConfig {
     std::string logLevel;
     std::string protocolTraceFile;
     int devToolsPort = kDefaultDevToolsPort;
+    // Why the DevToolsPort setting was not used, for the user, with its value; empty when it was.
+    std::string devToolsPortProblem;
     std::string regionSelector = kDefaultRegionSelector;
     int regionCacheHours = kDefaultRegionCacheHours;  // 0: no region cache
 };

@@ -1,4 +1,5 @@
 #include "WorkflowFixture.h"
+#include "app/ProgressStatusLine.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UnusedPort.h"
 
@@ -58,6 +59,9 @@ TEST_F(BrowserSetupTest, AFailedInitialisationTellsTheUserWhy)
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, c.message);
         EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
+        const QString status = Find<korvex::app::ProgressStatusLine>("状态栏")->FullText();
+        EXPECT_TRUE(status.endsWith(Utf8("浏览器初始化失败（端口 %1）：").arg(c.port) + c.message))
+            << status.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "UtcText.h"
 #include "WorkflowFixture.h"
+#include "app/ProgressStatusLine.h"
 #include "app/ReportList.h"
 #include "tests/app/workbook/WorkbookReader.h"
 #include "tests/support/BrowserOnPort.h"
@@ -7,12 +8,14 @@
 #include "tools/sampleservice/SampleData.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
 #include <csignal>
 #include <map>
 
+using korvex::app::ReportList;
 using korvex::sampleservice::FailureMode;
 using korvex::sampleservice::FailureScope;
 using korvex::sampleservice::RecordedRequest;
@@ -425,4 +428,72 @@ TEST_F(CommentCollectionTest, ABrowserKilledMidwayIsNoticedOnceAndInitialisingAg
     EXPECT_EQ(CommentRow(6), ExpectedRow(7, comments[0]));
     EXPECT_FALSE(CommentRow(6)[3].isEmpty());
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+// Profile pages that fail leave their rows' regions unknown and say so, once, while the collection
+// goes on; collecting the video again fills those rows in without a second row, and the comment
+// list's "重新查询失败的地区" looks the failed ones up again on a worker.
+TEST_F(CommentCollectionTest, FailedRegionsAreToldAndFilledInAgainWithoutASecondRow)
+{
+    SetCommentsPerPage(4);
+    const auto failProfiles = [&] {
+        auto settings = service.Settings();
+        settings.scope = FailureScope::Profile;
+        settings.mode = FailureMode::Error;
+        settings.errorStatus = 404;
+        settings.remaining = 4;
+        service.SetSettings(settings);
+    };
+    auto* statusLine = Find<korvex::app::ProgressStatusLine>("状态栏");
+    EXPECT_TRUE(statusLine->FullText().endsWith(Utf8("浏览器已就绪，端口 %1").arg(kPort)))
+        << statusLine->FullText().toStdString();
+    const auto comments = korvex::sampleservice::VideoComments("7001");
+    failProfiles();
+    const int row = AddVideo("7001");
+    DoubleClick(row);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    ASSERT_EQ(window->CommentList()->RowCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CommentRow(i)[3], "") << i;
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs.messages.empty(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(Utf8("连续 3 个评论者的主页没有读出地区（主页返回 HTTP 404）")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return statusLine->FullText().contains(Utf8("地区 0/4 · 失败 4")); }))
+        << statusLine->FullText().toStdString();
+
+    // Collected again with the pages back: the same four rows, now complete.
+    DoubleClick(row);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    ASSERT_EQ(window->CommentList()->RowCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CommentRow(i), ExpectedRow(i + 1, comments[i])) << i;
+    EXPECT_TRUE(state.failedRegions.Empty());
+
+    failProfiles();
+    const int second = AddVideo("7002");
+    DoubleClick(second);
+    ASSERT_TRUE(WaitForCollection(state.commentWorker));
+    ASSERT_EQ(window->CommentList()->RowCount(), 8);
+    EXPECT_FALSE(state.failedRegions.Empty());
+
+    ReportList* list = window->CommentList();
+    emit list->customContextMenuRequested(list->RowRect(5).center());
+    auto* menu = list->findChild<QMenu*>(QStringLiteral("评论列表菜单"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    QAction* retry = menu->actions().front();
+    EXPECT_EQ(retry->text(), Utf8("重新查询失败的地区"));
+    ASSERT_TRUE(retry->isEnabled());
+    retry->trigger();
+    menu->close();
+    EXPECT_TRUE(state.regionRetryRunning);
+    ASSERT_TRUE(WaitForCollection(state.regionRetryWorker));
+    ASSERT_TRUE(PumpUntil([&] { return !state.regionRetryRunning; }, std::chrono::seconds(10)));
+    const auto secondComments = korvex::sampleservice::VideoComments("7002");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(CommentRow(4 + i), ExpectedRow(5 + i, secondComments[i])) << i;
+    EXPECT_TRUE(state.failedRegions.Empty());
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].text, Utf8("重新查询了 4 个失败的地区，查到 4 个。"));
 }

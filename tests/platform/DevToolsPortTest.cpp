@@ -14,17 +14,28 @@
 namespace korvex::platform {
 namespace {
 
-TEST(DevToolsPortSetting, ANamedPortIsTakenAnythingElseKeepsTheDefault)
+// A value that is no port keeps the default and is told with the setting's name and the value.
+TEST(DevToolsPortSetting, ANamedPortIsTakenAnythingElseKeepsTheDefaultAndIsTold)
 {
     const struct {
         const char* value;
         int port;
-    } cases[] = {{"9444", 9444}, {"1", 1}, {"65535", 65535}, {"0", 9333}, {"65536", 9333},
-                 {"-5", 9333},   {"12a", 9333}, {" 80", 9333}, {"", 9333}};
+        bool told;
+    } cases[] = {{"9444", 9444, false}, {"1", 1, false},      {"65535", 65535, false}, {"0", 9333, true},
+                 {"65536", 9333, true}, {"70000", 9333, true}, {"-5", 9333, true},      {"12a", 9333, true},
+                 {"abc", 9333, true},   {" 80", 9333, true},   {"", 9333, false}};
     for (const auto& c : cases) {
         test::ScopedEnvironment environment;
         environment.Set("KORVEX_DEVTOOLS_PORT", c.value);
-        EXPECT_EQ(LoadAppConfig().devToolsPort, c.port) << '"' << c.value << '"';
+        const AppConfig config = LoadAppConfig();
+        EXPECT_EQ(config.devToolsPort, c.port) << '"' << c.value << '"';
+        if (c.told) {
+            EXPECT_NE(config.devToolsPortProblem.find("DevToolsPort"), std::string::npos) << c.value;
+            EXPECT_NE(config.devToolsPortProblem.find(std::string("“") + c.value + "”"), std::string::npos) << c.value;
+            EXPECT_NE(config.devToolsPortProblem.find("9333"), std::string::npos) << c.value;
+        } else {
+            EXPECT_EQ(config.devToolsPortProblem, "") << c.value;
+        }
     }
     test::ScopedEnvironment environment;
     environment.Unset("KORVEX_DEVTOOLS_PORT");

@@ -1,5 +1,8 @@
 #include "app/journal/Journal.h"
 #include "app/journal/Sqlite.h"
+#include "devtools/launch/ListeningSockets.h"
+#include "devtools/page/DevToolsBrowser.h"
+#include "devtools/session/BrowserProbe.h"
 #include "tests/app/batch/ChildProgram.h"
 #include "tests/app/workbook/WorkbookReader.h"
 #include "tests/support/BrowserOnPort.h"
@@ -150,7 +153,8 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
 {
     ASSERT_EQ(Run({"--help"}), 0) << last->Err();
     for (const char* option : {"--batch", "--ids", "--keywords", "--place", "--video-pages", "--comment-pages", "--out",
-                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume"})
+                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume",
+                               "--retry-failed-regions"})
         EXPECT_NE(last->Out().find(option), std::string::npos) << option;
 
     const std::string ids = File("ids.txt", "7001\n");
@@ -478,4 +482,108 @@ TEST_F(BatchProcessTest, AJournalHeldByAnotherProgramIsToldAndTheRunGoesOn)
     const auto read = ReadCsv(csv);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->rows.size(), 1u + 3u);
+}
+
+// Two programs on one browser, each with its own run folder and journal, collecting at the same
+// time: each drives a tab of its own, so every region is the one its commenter's profile page
+// shows; a tab the user has open in that browser is neither navigated nor closed, and each program
+// closes its own tab when it is done.
+TEST_F(BatchProcessTest, TwoProgramsOnOneBrowserEachReadTheirOwnCommentersRegions)
+{
+    auto settings = service.Settings();
+    settings.commentsPerPage = 5;
+    service.SetSettings(settings);
+    korvex::test::TempFolder secondFolder{KORVEX_BATCH_SCRATCH};
+    const std::filesystem::path secondProgram = secondFolder.Path() / "korvex";
+    std::error_code error;
+    std::filesystem::create_hard_link(program, secondProgram, error);
+    ASSERT_FALSE(error) << error.message();
+
+    const std::string firstCsv = Output("first.csv");
+    const std::string secondCsv = Output("second.csv");
+    std::unique_ptr<ChildProgram> first =
+        Start({"--batch", "--ids", File("first.txt", "7001\n"), "--comment-pages", "2", "--out", firstCsv});
+    // The first program starts the browser; the second attaches to it once it listens.
+    for (int i = 0; i < 3000 && korvex::devtools::IsPortFree(port); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(korvex::devtools::IsPortFree(port));
+    korvex::devtools::DevToolsBrowser browser;
+    browser.SetPort(port, korvex::devtools::kTransportFetch);
+    for (int i = 0; i < 3000 && !korvex::devtools::AnswersAsBrowser(browser); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    korvex::devtools::DevToolsPage usersTab;
+    korvex::devtools::DevToolsBrowser user;
+    user.SetPort(port, korvex::devtools::kTransportFetch);
+    const std::string usersTabId = user.NewTarget(service.BaseAddress() + "/user/the-users-own-tab", usersTab);
+    ASSERT_FALSE(usersTabId.empty());
+    program = secondProgram;
+    std::unique_ptr<ChildProgram> second =
+        Start({"--batch", "--ids", File("second.txt", "7002\n"), "--comment-pages", "2", "--out", secondCsv});
+
+    ASSERT_EQ(first->Wait(std::chrono::seconds(300)).value_or(-1), 0) << first->Err();
+    ASSERT_EQ(second->Wait(std::chrono::seconds(300)).value_or(-1), 0) << second->Err();
+    for (const std::string& csv : {firstCsv, secondCsv}) {
+        const auto read = ReadCsv(csv);
+        ASSERT_TRUE(read) << csv;
+        ASSERT_EQ(read->rows.size(), 1u + 10u) << csv;
+        int found = 0;
+        for (std::size_t i = 1; i < read->rows.size(); ++i) {
+            const std::vector<std::string>& row = read->rows[i];
+            EXPECT_EQ(row[3], korvex::sampleservice::RegionFor(row[4])) << csv << " row " << i;
+            found += row[3].empty() ? 0 : 1;
+        }
+        EXPECT_GT(found, 0) << csv;
+    }
+
+    bool listed = false;
+    const korvex::devtools::DevToolsPage stillThere = browser.FindPageById(usersTabId, listed);
+    ASSERT_TRUE(listed);
+    korvex::devtools::DevToolsPage usersPage = stillThere;
+    usersPage.RefreshTargetInfo();
+    EXPECT_EQ(usersPage.url, service.BaseAddress() + "/user/the-users-own-tab");
+    std::vector<std::string> ids;
+    browser.ListPageIds(ids);
+    EXPECT_EQ(ids.size(), 2u) << "the browser's first tab and the user's";
+}
+
+// Profile pages that fail are counted, told once after three in a row, and never written as "no
+// region"; with --retry-failed-regions they are looked up again before the file is written.
+TEST_F(BatchProcessTest, FailedRegionLookupsAreToldAndCanBeLookedUpAgainBeforeTheFileIsWritten)
+{
+    const struct {
+        const char* name;
+        bool retry;
+        int status;
+        bool complete;
+    } cases[] = {{"told and left failed", false, 1, false}, {"looked up again", true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(runFolder.Path() / "data");
+        auto settings = service.Settings();
+        settings.scope = korvex::sampleservice::FailureScope::Profile;
+        settings.mode = korvex::sampleservice::FailureMode::Error;
+        settings.errorStatus = 404;
+        settings.remaining = 3;
+        service.SetSettings(settings);
+        const std::string csv = Output(std::string(c.retry ? "retried" : "failed") + ".csv");
+        std::vector<std::string> arguments = {"--batch", "--ids", File("ids.txt", "7001\n"), "--out", csv};
+        if (c.retry)
+            arguments.push_back("--retry-failed-regions");
+        ASSERT_EQ(Run(arguments), c.status) << last->Err();
+        const std::string err = last->Err();
+        const std::string notice = "连续 3 个评论者的主页没有读出地区（主页返回 HTTP 404）";
+        ASSERT_NE(err.find(notice), std::string::npos) << err;
+        EXPECT_EQ(err.find(notice, err.find(notice) + 1), std::string::npos) << "told once";
+        EXPECT_EQ(err.find("3 条评论的地区查询失败") != std::string::npos, !c.retry) << err;
+        EXPECT_NE(RunLog().find("HTTP 404"), std::string::npos);
+
+        const auto read = ReadCsv(csv);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->rows.size(), 1u + 3u);
+        for (std::size_t i = 1; i < read->rows.size(); ++i) {
+            const std::string expected = korvex::sampleservice::RegionFor(read->rows[i][4]);
+            EXPECT_EQ(read->rows[i][3], c.complete ? expected : "") << i;
+        }
+        EndBrowser();
+    }
 }

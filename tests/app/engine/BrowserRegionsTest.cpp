@@ -7,6 +7,7 @@
 #include "devtools/cdp/Automation.h"
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/launch/ListeningSockets.h"
+#include "devtools/page/DevToolsBrowser.h"
 #include "devtools/session/BrowserStartup.h"
 #include "tests/devtools/launch/StartedProcess.h"
 #include "tests/devtools/support/WaitUntil.h"
@@ -18,12 +19,14 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using korvex::engine::BrowserRegions;
 using korvex::engine::CachedRegions;
 using korvex::engine::CollectionEndReason;
 using korvex::engine::CommentCollection;
 using korvex::engine::RegionAnswer;
+using korvex::engine::RegionOutcome;
 using korvex::journal::Journal;
 using korvex::test::CollectionRecorder;
 
@@ -135,39 +138,156 @@ TEST_F(BrowserRegionsTest, ABrowserThatDiedIsFoundOnceAndLookupsAreSkippedFromTh
         EXPECT_EQ(comment.region, "");
 }
 
-// A page counts as read when it loaded as a page of the service's and the selector could be run on
-// it: only then does an empty region mean that the commenter shows none.
-TEST_F(BrowserRegionsTest, APageIsReadOnlyWhenItLoadedAndTheSelectorRan)
+// A page counts as read only when it is the document the lookup's navigation produced, came with a
+// 2xx status and the selector could be run on it: only then does an empty region mean that the
+// commenter shows none. Anything else is a failed lookup with its cause, and right after a page that
+// showed a region it never gives that region.
+TEST_F(BrowserRegionsTest, APageIsReadOnlyWhenItIsTheDocumentAskedForAndOtherwiseTheLookupFails)
 {
+    using korvex::engine::LookupFailure;
+    using korvex::sampleservice::FailureMode;
+    korvex::sampleservice::SampleDataService elsewhere;
+    ASSERT_TRUE(elsewhere.Start(0));
     const std::vector<korvex::sampleservice::SampleComment> comments = korvex::sampleservice::VideoComments("7001");
+    const std::string before = *comments[1].secUid;
     const std::string withRegion = *comments[0].secUid;
     const std::string withoutRegion = *comments[4].secUid;
+    ASSERT_NE(korvex::sampleservice::RegionFor(before), "");
+    const std::string renamed = "#douyin-right-container span.renamed";
     const struct {
         const char* name;
         std::string secUid;
         std::string selector;
-        bool errorPage;
+        FailureMode mode;
+        int status;
+        std::string redirectTo;
         std::string region;
         bool pageRead;
+        LookupFailure failure;
+        std::string cause;
     } cases[] = {
-        {"a region", withRegion, config.regionSelector, false, korvex::sampleservice::RegionFor(withRegion), true},
-        {"no region", withoutRegion, config.regionSelector, false, "", true},
-        {"a selector that matches nothing", withRegion, "#douyin-right-container span.renamed", false, "", true},
-        {"a selector that cannot run", withRegion, "span.a83NyFJ4 >", false, "", false},
-        {"an error page", withRegion, config.regionSelector, true, "", false},
+        {"a region", withRegion, config.regionSelector, FailureMode::Normal, 0, "",
+         korvex::sampleservice::RegionFor(withRegion), true, LookupFailure::None, ""},
+        {"no region", withoutRegion, config.regionSelector, FailureMode::Normal, 0, "", "", true, LookupFailure::None, ""},
+        {"a selector that matches nothing", withRegion, renamed, FailureMode::Normal, 0, "", "", true,
+         LookupFailure::None, ""},
+        {"a selector that cannot run", withRegion, "span.a83NyFJ4 >", FailureMode::Normal, 0, "", "", false,
+         LookupFailure::Unreadable, ""},
+        {"an error page", withRegion, config.regionSelector, FailureMode::Error, 500, "", "", false,
+         LookupFailure::HttpStatus, "HTTP 500"},
+        {"a page not found", withRegion, config.regionSelector, FailureMode::Error, 404, "", "", false,
+         LookupFailure::HttpStatus, "HTTP 404"},
+        {"a redirect the browser refuses", withRegion, config.regionSelector, FailureMode::Redirect, 0,
+         "http://127.0.0.1:1", "", false, LookupFailure::NavigationRefused, ""},
+        {"a redirect to another site's page", withRegion, config.regionSelector, FailureMode::Redirect, 0,
+         elsewhere.BaseAddress(), korvex::sampleservice::RegionFor(withRegion), true, LookupFailure::None, ""},
+        {"a page that never loads", withRegion, config.regionSelector, FailureMode::Hang, 0, "", "", false,
+         LookupFailure::NotLoaded, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.SetSettings(korvex::sampleservice::ServiceSettings{});
+        const RegionAnswer shown = Regions().LookUp(before);
+        ASSERT_EQ(shown.region, korvex::sampleservice::RegionFor(before)) << korvex::engine::LookupFailureText(shown);
+
         auto settings = service.Settings();
         settings.scope = korvex::sampleservice::FailureScope::Profile;
-        settings.mode =
-            c.errorPage ? korvex::sampleservice::FailureMode::Error : korvex::sampleservice::FailureMode::Normal;
+        settings.mode = c.mode;
+        settings.errorStatus = c.status;
+        settings.redirectTo = c.redirectTo;
         service.SetSettings(settings);
-        BrowserRegions regions(session, config.profilePageAddress, c.selector, gone);
+        BrowserRegions regions(session, config.profilePageAddress, c.selector, gone, std::chrono::seconds(4));
         const RegionAnswer answer = regions.LookUp(c.secUid);
-        EXPECT_TRUE(answer.lookedUp) << c.name;
-        EXPECT_EQ(answer.region, c.region) << c.name;
-        EXPECT_EQ(answer.pageRead, c.pageRead) << c.name;
+        EXPECT_TRUE(answer.lookedUp);
+        EXPECT_EQ(answer.region, c.region);
+        EXPECT_EQ(answer.pageRead, c.pageRead);
+        EXPECT_EQ(answer.failure, c.failure) << korvex::engine::LookupFailureText(answer);
+        if (!c.cause.empty()) {
+            EXPECT_EQ(answer.cause, c.cause);
+        }
+        EXPECT_EQ(korvex::engine::OutcomeOf(answer), c.failure != LookupFailure::None ? RegionOutcome::Failed
+                                                      : c.region.empty()                ? RegionOutcome::NoRegion
+                                                                                        : RegionOutcome::Found);
+        EXPECT_FALSE(gone.load());
     }
+    service.SetSettings(korvex::sampleservice::ServiceSettings{});
+}
+
+// Lookups run in a tab the program opened for itself: a tab of the user's (or of another program)
+// is never navigated, and a tab of its own that was closed in the browser is replaced.
+TEST_F(BrowserRegionsTest, LookupsUseTheProgramsOwnTabAndReplaceItWhenItIsClosed)
+{
+    korvex::devtools::DevToolsBrowser user;
+    user.SetPort(port, korvex::devtools::kTransportFetch);
+    korvex::devtools::DevToolsPage usersTab;
+    const std::string usersAddress = service.BaseAddress() + "/user/the-users-own-tab";
+    const std::string usersTabId = user.NewTarget(usersAddress, usersTab);
+    ASSERT_FALSE(usersTabId.empty());
+
+    const std::vector<korvex::sampleservice::SampleComment> comments = korvex::sampleservice::VideoComments("7001");
+    const std::string first = *comments[0].secUid;
+    const std::string second = *comments[1].secUid;
+    EXPECT_EQ(Regions().LookUp(first).region, korvex::sampleservice::RegionFor(first));
+    std::string ownTab;
+    {
+        std::optional<korvex::devtools::PageSession::Lease> lease = session.Acquire();
+        ASSERT_TRUE(lease);
+        ownTab = lease->Page().targetId;
+    }
+    ASSERT_FALSE(ownTab.empty());
+    EXPECT_NE(ownTab, usersTabId);
+    user.CloseTarget(ownTab);
+    ASSERT_TRUE(korvex::devtools::testing::WaitUntil([&] {
+        bool listed = false;
+        user.FindPageById(ownTab, listed);
+        return !listed;
+    }));
+
+    const RegionAnswer answer = Regions().LookUp(second);
+    EXPECT_EQ(answer.failure, korvex::engine::LookupFailure::None) << korvex::engine::LookupFailureText(answer);
+    EXPECT_EQ(answer.region, korvex::sampleservice::RegionFor(second));
+    bool listed = false;
+    korvex::devtools::DevToolsPage users = user.FindPageById(usersTabId, listed);
+    ASSERT_TRUE(listed);
+    users.RefreshTargetInfo();
+    EXPECT_EQ(users.url, usersAddress);
+    EXPECT_FALSE(gone.load());
+}
+
+// Failed lookups are counted, each comment keeps its outcome, the observer hears once after three
+// in a row, the collection goes on, and no failure is kept in the journal as "shows no region".
+TEST_F(BrowserRegionsTest, FailedLookupsAreCountedToldOnceAndNeverKeptAsNoRegion)
+{
+    auto settings = service.Settings();
+    settings.scope = korvex::sampleservice::FailureScope::Profile;
+    settings.mode = korvex::sampleservice::FailureMode::Error;
+    settings.errorStatus = 404;
+    settings.remaining = 3;
+    service.SetSettings(settings);
+    korvex::test::TempFolder journalFolder;
+    korvex::journal::JournalOpening opening =
+        Journal::Open(journalFolder.Path() / "journal.sqlite3", korvex::engine::SystemEpochSeconds());
+    ASSERT_TRUE(opening.journal);
+    BrowserRegions pages = Regions();
+    CachedRegions regions(pages, opening.journal.get(), 24 * 3600);
+    const CollectionRecorder recorder = Collect("7001", 1, regions);
+
+    EXPECT_EQ(recorder.end.reason, CollectionEndReason::Finished);
+    ASSERT_EQ(recorder.comments.size(), 4u);
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "regions failing"), 1);
+    const auto told = std::find(recorder.events.begin(), recorder.events.end(), "regions failing");
+    EXPECT_EQ(*(told + 1), "done " + recorder.comments[2].uid + " ") << "right after the third lookup";
+    EXPECT_EQ(recorder.figures.regionsFailed, 3);
+    EXPECT_EQ(recorder.figures.regionsLookedUp, 4);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(recorder.comments[i].region, "") << i;
+        EXPECT_EQ(recorder.comments[i].regionOutcome, RegionOutcome::Failed) << i;
+        EXPECT_EQ(opening.journal->CachedRegion(recorder.comments[i].secUid, 3600, korvex::engine::SystemEpochSeconds()),
+                  std::nullopt)
+            << i;
+    }
+    EXPECT_EQ(recorder.comments[3].region, korvex::sampleservice::RegionFor(recorder.comments[3].secUid));
+    EXPECT_NE(recorder.comments[3].regionOutcome, RegionOutcome::Failed);
 }
 
 // The selector is the configuration's: one the pages do not have gives every comment an empty region.

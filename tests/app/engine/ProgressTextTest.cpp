@@ -61,6 +61,11 @@ TEST(ProgressText, ACollectionShowsWhatRunsItsFiguresItsTimesAndTheLastFailure)
     snapshot.lastFailure.clear();
     EXPECT_EQ(korvex::engine::CollectionLine(snapshot),
               "视频 7031 已停止 · 第 2/3 页 · 评论 45 · 地区 30/44 · 用时 1:10");
+
+    // Failed region lookups follow the regions once there are any.
+    snapshot.figures.regionsFailed = 2;
+    EXPECT_EQ(korvex::engine::CollectionLine(snapshot),
+              "视频 7031 已停止 · 第 2/3 页 · 评论 45 · 地区 30/44 · 失败 2 · 用时 1:10");
 }
 
 TEST(ProgressText, ASearchShowsItsKeywordPageAndVideos)

@@ -108,6 +108,10 @@ public:
     void BrowserLost(const engine::CollectionFigures&) override { Add("browser lost"); }
     // Kept apart from the events: how many come depends on how long a request takes.
     void PageWaiting(const engine::PageWait& wait, const engine::CollectionFigures&) override { waits.push_back(wait); }
+    void RegionsFailing(const engine::RegionAnswer&, const engine::CollectionFigures&) override
+    {
+        Add("regions failing");
+    }
     void CollectionEnded(const engine::CollectionEnd& end, const engine::CollectionFigures& f) override
     {
         this->end = end;

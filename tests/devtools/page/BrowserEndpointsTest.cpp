@@ -145,14 +145,22 @@ TEST_F(BrowserEndpointsTest, NewTargetAsksWithPut)
     EXPECT_EQ(Requests().size(), 2u);
 }
 
-TEST_F(BrowserEndpointsTest, ClosingKeepsTheFirstPage)
+// Only targets this object opened are closed as extra ones: the page targets listed (a user's tabs,
+// another program's) are never touched.
+TEST_F(BrowserEndpointsTest, ClosingExtraTargetsClosesOnlyTheOnesItOpened)
 {
     SetList("[" + Target("page", "A") + "," + Target("page", "B") + "," + Target("page", "C") + "]");
     browser.CloseExtraTargets();
-    EXPECT_EQ(Requests(), (Texts{"GET /json/close/B", "GET /json/close/C"}));
+    EXPECT_EQ(Requests(), Texts{});
+    DevToolsPage made;
+    ASSERT_EQ(browser.NewTarget("", made), "NEW");
+    browser.CloseExtraTargets("NEW");
+    EXPECT_EQ(Requests(), Texts{"PUT /json/new"});
+    browser.CloseExtraTargets();
+    browser.CloseExtraTargets();
+    EXPECT_EQ(Requests(), (Texts{"PUT /json/new", "GET /json/close/NEW"}));
 
     SetList("[" + Target("page", "A") + "]");
-    browser.CloseExtraTargets();
     browser.CloseFirstTarget();
     EXPECT_EQ(Requests().size(), 2u);
 
@@ -160,7 +168,8 @@ TEST_F(BrowserEndpointsTest, ClosingKeepsTheFirstPage)
     browser.CloseFirstTarget();
     browser.ActivateTarget("B");
     browser.ActivateTarget("../version");
-    EXPECT_EQ(Requests(), (Texts{"GET /json/close/B", "GET /json/close/C", "GET /json/close/A", "GET /json/activate/B"}));
+    EXPECT_EQ(Requests(),
+              (Texts{"PUT /json/new", "GET /json/close/NEW", "GET /json/close/A", "GET /json/activate/B"}));
 }
 
 }  // namespace

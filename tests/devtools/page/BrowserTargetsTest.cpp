@@ -175,29 +175,44 @@ TEST_F(BrowserTargetsTest, VersionAndAttachByPort)
     EXPECT_FALSE(page.AttachByPort(browser.GetPort(), "NOSUCHTARGET"));
 }
 
-// Runs last in this binary's order of definition: it leaves one page target, which it opened.
-TEST_F(BrowserTargetsTest, CloseExtraTargetsKeepsTheFirstPage)
+// Runs last in this binary's order of definition: it leaves the page targets it found. Only the
+// targets this object opened are closed as extra ones, never one opened elsewhere.
+TEST_F(BrowserTargetsTest, CloseExtraTargetsClosesOnlyTheTargetsItOpened)
 {
-    ScopedTarget scoped;
-    ASSERT_TRUE(scoped.Opened());
-    DevToolsPage resident;
-    ASSERT_FALSE(browser.NewTarget("", resident).empty());
+    ScopedTarget elsewhere;
+    ASSERT_TRUE(elsewhere.Opened());
     std::vector<std::string> before;
     ASSERT_TRUE(WaitUntil([&] {
         before = PageIds();
-        return before.size() >= 3;
+        return before.size() >= 2;
+    }));
+    DevToolsPage kept;
+    DevToolsPage extra;
+    const std::string keptId = browser.NewTarget("", kept);
+    const std::string extraId = browser.NewTarget("", extra);
+    ASSERT_FALSE(keptId.empty());
+    ASSERT_FALSE(extraId.empty());
+    ASSERT_TRUE(WaitUntil([&] { return PageIds().size() == before.size() + 2; }));
+
+    browser.CloseExtraTargets(keptId);
+    std::vector<std::string> expected = before;
+    expected.push_back(keptId);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] {
+        std::vector<std::string> now = PageIds();
+        std::sort(now.begin(), now.end());
+        return now == expected;
     }));
 
     browser.CloseExtraTargets();
-    EXPECT_TRUE(WaitUntil([&] { return PageIds() == std::vector<std::string>{before.front()}; }));
-
-    // With one page target there is nothing to close.
-    browser.CloseExtraTargets();
-    browser.CloseFirstTarget();
-    EXPECT_EQ(PageIds(), std::vector<std::string>{before.front()});
+    std::sort(before.begin(), before.end());
+    EXPECT_TRUE(WaitUntil([&] {
+        std::vector<std::string> now = PageIds();
+        std::sort(now.begin(), now.end());
+        return now == before;
+    }));
     DevToolsPage first;
     EXPECT_TRUE(browser.GetFirstPage(first));
-    EXPECT_EQ(first.targetId, before.front());
 }
 
 TEST(DevToolsBrowserWithoutBrowser, NothingListening)

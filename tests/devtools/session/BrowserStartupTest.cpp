@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,31 +56,57 @@ TEST_F(BrowserStartupTest, StartsABrowserOnAFreePortThenAttachesToIt)
 
     PageSession session;
     BrowserStartReport report;
-    const int processId = InitialiseBrowser(session, chromium, port, runDirectory.Path(), kHeadless, &report);
+    std::vector<BrowserStartStep> steps;
+    const auto step = [&](BrowserStartStep what) { steps.push_back(what); };
+    const int processId = InitialiseBrowser(session, chromium, port, runDirectory.Path(), kHeadless, &report, step);
     StartedProcess browser(processId);
     ASSERT_GT(processId, 0);
     EXPECT_EQ(report.failure, BrowserStartFailure::None);
+    EXPECT_EQ(steps, (std::vector<BrowserStartStep>{BrowserStartStep::Starting, BrowserStartStep::Connecting}));
     EXPECT_TRUE(std::filesystem::is_directory(runDirectory.Path() / "缓存数据" / std::to_string(port)));
     EXPECT_FALSE(IsPortFree(port));
     EXPECT_EQ(GetListeningProcessId(port), processId);
-    {
-        std::optional<PageSession::Lease> lease = session.Acquire();
-        ASSERT_TRUE(lease);
-        EXPECT_EQ(lease->Page().GetTargetType(), "page") << "the first page target is the current page";
+    std::vector<std::string> ownTabs;
+    const auto ownTab = [&](PageSession& of) {
+        std::optional<PageSession::Lease> lease = of.Acquire();
+        EXPECT_TRUE(lease);
+        EXPECT_EQ(lease->Page().GetTargetType(), "page");
         EXPECT_TRUE(lease->Page().Evaluate("1+1"));
-    }
+        return lease->Page().targetId;
+    };
+    DevToolsBrowser browserTargets;
+    browserTargets.SetPort(port, kTransportFetch);
+    std::vector<std::string> before;
+    browserTargets.ListPageIds(before);
+    ownTabs.push_back(ownTab(session));
+    EXPECT_EQ(before.size(), 2u) << "the browser's own first tab, and the program's beside it";
+    EXPECT_EQ(std::count(before.begin(), before.end(), ownTabs.back()), 1);
 
-    // A second initialisation, as after a restart of the program: the path is not even needed.
+    // Initialised again, a program keeps its tab.
+    EXPECT_EQ(InitialiseBrowser(session, chromium, port, runDirectory.Path(), kHeadless), processId);
+    EXPECT_EQ(ownTab(session), ownTabs.front());
+
+    // Other programs on the same browser, as after a restart: the path is not even needed. Each has
+    // a tab of its own, and the tabs of the others stay open.
     for (const std::string& path : {chromium, std::string()}) {
         TempFolder laterRunDirectory;
         PageSession later;
-        EXPECT_EQ(InitialiseBrowser(later, path, port, laterRunDirectory.Path(), kHeadless), processId) << path;
+        steps.clear();
+        EXPECT_EQ(InitialiseBrowser(later, path, port, laterRunDirectory.Path(), kHeadless, nullptr, step), processId)
+            << path;
+        EXPECT_EQ(steps, std::vector<BrowserStartStep>{BrowserStartStep::Connecting});
         EXPECT_FALSE(std::filesystem::exists(laterRunDirectory.Path() / "缓存数据")) << "no profile folder made";
         EXPECT_EQ(CountProcessesNaming(laterRunDirectory.Path().string()), 0) << "no second browser started";
-        std::optional<PageSession::Lease> lease = later.Acquire();
-        ASSERT_TRUE(lease);
-        EXPECT_EQ(lease->Page().GetTargetType(), "page");
+        const std::string tab = ownTab(later);
+        EXPECT_EQ(std::count(ownTabs.begin(), ownTabs.end(), tab), 0) << tab;
+        ownTabs.push_back(tab);
     }
+    std::vector<std::string> after;
+    browserTargets.ListPageIds(after);
+    for (const std::string& id : before)
+        EXPECT_EQ(std::count(after.begin(), after.end(), id), 1) << id;
+    for (const std::string& id : ownTabs)
+        EXPECT_EQ(std::count(after.begin(), after.end(), id), 1) << id;
 }
 
 TEST_F(BrowserStartupTest, APathThatIsNoBrowserFailsAndSaysWhy)
@@ -139,6 +166,32 @@ TEST_F(BrowserStartupTest, APortHeldByAnythingButABrowserIsNotAttachedTo)
     serving.join();
     EXPECT_EQ(paths, std::vector<std::string>{"/json/version"});
     EXPECT_FALSE(std::filesystem::exists(runDirectory.Path() / "缓存数据")) << "no browser of its own was started";
+}
+
+// An endpoint that answers as a browser but opens no tab: the initialisation fails at once with the
+// cause, and does not wait the whole minute for a page.
+TEST_F(BrowserStartupTest, ABrowserThatOpensNoTabFailsAndSaysWhy)
+{
+    httplib::Server other;
+    other.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"Browser":"Chrome/1","webSocketDebuggerUrl":"ws://127.0.0.1:1/devtools/browser/x"})",
+                             "application/json");
+    });
+    other.Put("/json/new", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    const int port = other.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { other.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !other.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    TempFolder runDirectory;
+    PageSession session;
+    BrowserStartReport report;
+    EXPECT_EQ(InitialiseBrowser(session, FindChromePath(), port, runDirectory.Path(), kHeadless, &report), 0);
+    EXPECT_EQ(report.failure, BrowserStartFailure::NoPage);
+    EXPECT_NE(report.detail.find("port " + std::to_string(port)), std::string::npos) << report.detail;
+    other.stop();
+    serving.join();
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ DevToolsBrowser PageTestEnvironment::Browser() const
 
 ScopedTarget::ScopedTarget(const std::string& url)
 {
-    const DevToolsBrowser browser = PageTestEnvironment::Get().Browser();
+    DevToolsBrowser browser = PageTestEnvironment::Get().Browser();
     id_ = browser.NewTarget(url, page_);
     if (!id_.empty() && !WaitUntil([&] { return page_.IsTargetListed(); }))
         id_.clear();
