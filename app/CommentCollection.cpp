@@ -100,7 +100,8 @@ public:
     {
         ReportList* list = window_.CommentList();
         rowKey_ = ReadOnWindow([&] {
-            const int row = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid});
+            const int row = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid, {},
+                                             {}, {}, {}, target_.videoId});
             return list->RowKey(row);
         });
     }

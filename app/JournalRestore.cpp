@@ -45,7 +45,7 @@ void RestoreComments(MainWindow& window, const journal::RestorableSession& resto
     long long number = list->RowCount();
     for (const journal::CommentRecord& comment : restored.comments)
         rows.push_back({std::to_string(++number), comment.nickname, comment.uid, comment.region, comment.secUid,
-                        comment.text, comment.time});
+                        comment.text, comment.time, comment.videoId});
     list->AppendRows(rows);
 }
 

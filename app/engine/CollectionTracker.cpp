@@ -22,6 +22,8 @@ void CollectionTracker::CollectionStarted(const std::string& videoId, const Coll
     state_.videoId = videoId;
     state_.figures = figures;
     state_.endReason.reset();
+    // What failed before is no part of this collection.
+    state_.lastFailure.clear();
 }
 
 void CollectionTracker::PageLoaded(const CollectionFigures& figures)

@@ -20,7 +20,7 @@ struct CollectionSnapshot {
     std::chrono::milliseconds elapsed{0};
     std::optional<long long> expectedComments;
     std::optional<std::chrono::milliseconds> remaining;
-    std::string lastFailure;  // the last failure of any collection followed, for the user; empty when none
+    std::string lastFailure;  // the last failure of the collection followed, for the user; empty when none
 };
 
 // Follows the collections run one after another, for displays on other threads: every event is

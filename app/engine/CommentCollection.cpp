@@ -51,6 +51,9 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
     json::ScriptJson page;
     CollectionFigures figures;
     figures.pages = std::max(0LL, inputs_.pages);
+    // A cut collection carried on counts what it held: its figures, and the estimate drawn from
+    // them, are of the whole video.
+    figures.comments = static_cast<long long>(inputs_.knownComments.size());
     CollectionEnd end;
     const auto finish = [&](CollectionEndReason reason) {
         end.reason = reason;

@@ -48,14 +48,22 @@ const char* EndWord(CollectionEndReason reason)
     return "已停止";
 }
 
-const char* EndWord(SearchEndReason reason)
+// A search whose every page failed found nothing it was asked to: it failed.
+const char* EndWord(const SearchSnapshot& snapshot)
 {
-    switch (reason) {
-    case SearchEndReason::Finished: return "搜索完成";
+    switch (*snapshot.endReason) {
+    case SearchEndReason::Finished:
+        return snapshot.figures.lostPages > 0 && snapshot.pagesLoaded == 0 ? "搜索失败" : "搜索完成";
     case SearchEndReason::NoPlace: return "搜索结束";
     case SearchEndReason::Stopped: break;
     }
     return "搜索已停止";
+}
+
+std::string LostPagesText(const SearchSnapshot& snapshot)
+{
+    const long long lost = snapshot.figures.lostPages;
+    return lost > 0 && !snapshot.running ? std::to_string(lost) + " 页获取失败" : std::string();
 }
 
 std::string CommentsText(const CollectionSnapshot& snapshot)
@@ -119,9 +127,9 @@ std::string SearchLine(const SearchSnapshot& snapshot)
     const std::string keyword = Of(static_cast<long long>(f.keyword), static_cast<long long>(f.keywords));
     const std::string what = snapshot.running || !snapshot.endReason
                                  ? "搜索“" + snapshot.keyword + "”（" + keyword + "）"
-                                 : std::string(EndWord(*snapshot.endReason));
+                                 : std::string(EndWord(snapshot));
     return Join({what, snapshot.running ? PageText(f.page, f.pages) : std::string(), "视频 " + std::to_string(f.videos),
-                 "用时 " + ElapsedText(snapshot.elapsed), FailureText(snapshot.lastFailure)});
+                 LostPagesText(snapshot), "用时 " + ElapsedText(snapshot.elapsed), FailureText(snapshot.lastFailure)});
 }
 
 std::string SearchTitle(const SearchSnapshot& snapshot)

@@ -24,6 +24,9 @@ void SearchTracker::SearchStarted(const SearchFigures& figures)
     state_.keyword.clear();
     state_.figures = figures;
     state_.endReason.reset();
+    state_.pagesLoaded = 0;
+    // What failed before is no part of this search.
+    state_.lastFailure.clear();
 }
 
 void SearchTracker::KeywordStarted(const std::string& keyword, const SearchFigures& figures)
@@ -37,6 +40,7 @@ void SearchTracker::PageLoaded(const std::string&, long long, const SearchFigure
 {
     std::lock_guard lock(mutex_);
     state_.figures = figures;
+    ++state_.pagesLoaded;
 }
 
 void SearchTracker::PageLost(const LostPage& lost, const SearchFigures& figures)

@@ -16,8 +16,9 @@ struct SearchSnapshot {
     std::string keyword;  // the keyword being searched, or the last one
     SearchFigures figures;
     std::optional<SearchEndReason> endReason;  // once it has ended
+    long long pagesLoaded = 0;  // pages of the search that came, every keyword
     std::chrono::milliseconds elapsed{0};
-    std::string lastFailure;  // the last failure of any search followed, for the user; empty when none
+    std::string lastFailure;  // the last failure of the search followed, for the user; empty when none
 };
 
 // Follows the searches run one after another, for displays on other threads, as CollectionTracker

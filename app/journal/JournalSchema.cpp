@@ -1,5 +1,9 @@
 #include "app/journal/JournalSchema.h"
 
+#include "app/journal/Journal.h"
+
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace korvex::journal {
@@ -60,6 +64,32 @@ CREATE TABLE regions (
 );
 )sql";
 
+// Entry i takes a file from version i + 1 to i + 2.
+constexpr const char* kUpgrades[] = {
+    // What a run without a window was asked, and which of the runs were its own, so that a cut one
+    // can be carried on as it was asked. Lists are kept one item a line, each line ended.
+    R"sql(
+CREATE TABLE batches (
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER,
+  inputs TEXT NOT NULL,
+  searches INTEGER NOT NULL,
+  place_mode INTEGER NOT NULL,
+  video_pages INTEGER NOT NULL,
+  comment_pages INTEGER NOT NULL,
+  output TEXT NOT NULL,
+  video_ids_output TEXT NOT NULL,
+  filter_keywords TEXT NOT NULL,
+  filter_by TEXT NOT NULL,
+  browser TEXT NOT NULL,
+  show_browser INTEGER NOT NULL
+);
+ALTER TABLE runs ADD COLUMN batch_id INTEGER;
+)sql",
+};
+
+static_assert(std::size(kUpgrades) + 1 == Journal::kSchemaVersion);
+
 }  // namespace
 
 SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, SqliteError& error)
@@ -77,11 +107,15 @@ SchemaState PrepareSchema(SqliteDatabase& database, int version, int& found, Sql
         return SchemaState::Newer;
     if (found == version)
         return SchemaState::Ready;
-    // Version 0 is a file this program has not written yet: created in one transaction, so that a
-    // crash leaves either no tables or all of them.
-    const std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA user_version = " +
-                               std::to_string(version) + ";COMMIT;";
-    error = database.Execute(create);
+    // Version 0 is a file this program has not written yet: the first schema, then every upgrade.
+    // One transaction, so that a crash leaves the file as it was or wholly of this version.
+    std::string upgrade = "BEGIN IMMEDIATE;";
+    if (found == 0)
+        upgrade += kSchema;
+    for (int from = std::max(found, 1); from < version; ++from)
+        upgrade += kUpgrades[from - 1];
+    upgrade += "PRAGMA user_version = " + std::to_string(version) + ";COMMIT;";
+    error = database.Execute(upgrade);
     if (error.Failed()) {
         database.Execute("ROLLBACK");
         return SchemaState::Failed;
