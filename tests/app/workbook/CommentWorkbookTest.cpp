@@ -115,7 +115,7 @@ TEST_F(CommentWorkbookTest, WritesTheHeaderAndTheRowsThatPassTheFilter)
         ASSERT_EQ(sheets.size(), 1u) << c.name;
         EXPECT_EQ(Values(sheets[0]), Expected(c.rows)) << c.name;
         for (const auto& row : sheets[0].rows) {
-            ASSERT_EQ(row.size(), 7u);
+            ASSERT_EQ(row.size(), kHeader.size());
             for (const auto& cell : row) {
                 EXPECT_EQ(cell.format, "@") << c.name;
                 if (cell.value) {
