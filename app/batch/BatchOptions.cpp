@@ -101,7 +101,7 @@ constexpr int kHelpColumns = 100;
 
 // `text` in lines of at most `columns` terminal columns (a Chinese character taking two), each
 // indented by `indent` spaces and ended. Lines break between Chinese characters or at a space, a
-// word too long for a line alone stays whole.
+// word too long for a line alone stays whole, and no line starts with closing punctuation.
 std::string Wrapped(const std::string& text, int indent, int columns)
 {
     // Pieces that stay together: a Chinese character, a run of other non-space characters, a space.
@@ -115,7 +115,13 @@ std::string Wrapped(const std::string& text, int indent, int columns)
                 ++length;
         }
         length = std::min(length, text.size() - i);
-        pieces.push_back(text.substr(i, length));
+        std::string piece = text.substr(i, length);
+        // Closing punctuation never starts a line: it goes with what it closes.
+        static const std::string kNoLineStart = "，。；：、！？）”」";
+        if (length == 3 && !pieces.empty() && kNoLineStart.find(piece) != std::string::npos)
+            pieces.back() += piece;
+        else
+            pieces.push_back(std::move(piece));
         i += length;
     }
     const std::string margin(static_cast<std::size_t>(indent), ' ');
