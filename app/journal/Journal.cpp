@@ -60,6 +60,12 @@ std::string Cause(const SqliteError& error)
     return "无法使用采集记录文件";
 }
 
+// The cause of a journal that cannot be opened, saying that it is the journal.
+std::string OpenCause(const std::string& cause)
+{
+    return cause.find("采集记录") == std::string::npos ? cause + "，无法使用采集记录" : cause;
+}
+
 // The folder the journal is in, when it is what stops the journal.
 std::string FolderCause(const std::filesystem::path& file)
 {
@@ -88,7 +94,7 @@ std::string OpenProblem(const std::filesystem::path& file, const SqliteError& er
     std::string cause = Cause(error);
     if (const std::string folderCause = FolderCause(file); error.code == SQLITE_CANTOPEN && !folderCause.empty())
         cause = folderCause;
-    const std::string problem = cause + "，本次采集不写入记录：" + Named(file);
+    const std::string problem = OpenCause(cause) + "，本次采集不写入记录：" + Named(file);
     platform::LogWarning(kLog, problem + " " + SqliteDetail(error));
     return problem;
 }
@@ -133,7 +139,8 @@ JournalOpening Journal::Open(const std::filesystem::path& file, std::int64_t now
         const std::string problem =
             lockFailure == platform::FileLock::Failure::HeldElsewhere
                 ? "采集记录正被另一个运行中的本程序使用，本次采集不写入记录：" + Named(file)
-                : (folderCause.empty() ? "无法使用采集记录文件" : folderCause) + "，本次采集不写入记录：" + Named(file);
+                : OpenCause(folderCause.empty() ? "无法使用采集记录文件" : folderCause) + "，本次采集不写入记录：" +
+                      Named(file);
         platform::LogWarning(kLog, problem + (lockMessage.empty() ? "" : " [" + lockMessage + "]"));
         return {nullptr, problem};
     }
