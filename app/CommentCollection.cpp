@@ -107,7 +107,8 @@ public:
             if (const std::optional<std::uint64_t> existing = failed.RowOf(target_.videoId, identity);
                 existing && list->RowOfKey(*existing) >= 0)
                 return std::pair(*existing, true);
-            const int inserted = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid});
+            const int inserted = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid, {},
+                                                             {}, {}, {}, target_.videoId});
             return std::pair(list->RowKey(inserted), false);
         });
         rowKey_.reset();

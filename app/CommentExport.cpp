@@ -34,8 +34,8 @@ QString WithWorkbookSuffix(const QString& path)
 std::vector<std::string> ListRow(const ReportList* list, int row)
 {
     std::vector<std::string> cells;
-    cells.reserve(kCommentColumnCount);
-    for (int column = 0; column < static_cast<int>(kCommentColumnCount); ++column)
+    cells.reserve(kCommentCellCount);
+    for (int column = 0; column < static_cast<int>(kCommentCellCount); ++column)
         cells.push_back(list->CellText(row, column));
     return cells;
 }

@@ -49,7 +49,7 @@ void RestoreComments(MainWindow& window, const journal::RestorableSession& resto
     long long number = first;
     for (const journal::CommentRecord& comment : restored.comments)
         rows.push_back({std::to_string(++number), comment.nickname, comment.uid, comment.region, comment.secUid,
-                        comment.text, comment.time});
+                        comment.text, comment.time, comment.videoId});
     list->AppendRows(rows);
     // Regions whose lookup failed can still be filled in.
     for (std::size_t i = 0; i < restored.comments.size(); ++i) {

@@ -14,13 +14,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace korvex::app {
 
 namespace {
+
+// Long enough that typing saves once a pause, short enough that a crash loses at most a second.
+constexpr int kSaveTextsDelayMs = 1000;
 
 QString Text(const char* utf8)
 {
@@ -60,6 +65,29 @@ MainWindow::MainWindow(ApplicationState& state, QWidget* parent) : QWidget(paren
     PlaceStatusLine();
     ConnectHandlers();
     RestoreEditTexts(this);
+    SaveTextsWhenChanged();
+}
+
+void MainWindow::SaveTextsWhenChanged()
+{
+    saveTimer_ = new QTimer(this);
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(kSaveTextsDelayMs);
+    connect(saveTimer_, &QTimer::timeout, this, &MainWindow::SaveTextsNow);
+    const auto changed = [this] { saveTimer_->start(); };
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textChanged, this, changed);
+    for (QPlainTextEdit* box : findChildren<QPlainTextEdit*>())
+        connect(box, &QPlainTextEdit::textChanged, this, changed);
+    for (QAbstractButton* option : std::initializer_list<QAbstractButton*>{keywordMode_, placeMode_, exportByText_,
+                                                                           exportByRegion_})
+        connect(option, &QAbstractButton::toggled, this, changed);
+}
+
+void MainWindow::SaveTextsNow()
+{
+    saveTimer_->stop();
+    SaveEditTexts(this);
 }
 
 void MainWindow::BuildControls()
@@ -109,7 +137,7 @@ void MainWindow::BuildControls()
                                    {"sec_uid", 160, Qt::AlignHCenter},
                                    {"内容", 150, Qt::AlignLeft},
                                    {"时间", 135, Qt::AlignLeft}},
-                                  comments);
+                                  comments, 1);
     commentList_->setObjectName(Text("用户列表"));
     commentList_->setGeometry(8, 32, 616, 400);
 
@@ -164,6 +192,7 @@ bool MainWindow::BrowserReadyElseTell()
 
 void MainWindow::OnStartClicked()
 {
+    SaveTextsNow();
     if (!BrowserReadyElseTell())
         return;
     emit StartSearchClicked();
@@ -173,6 +202,7 @@ void MainWindow::OnVideoListDoubleClicked(int row)
 {
     if (row < 0)
         return;
+    SaveTextsNow();
     if (!BrowserReadyElseTell())
         return;
     emit CollectCommentsRequested(row);
@@ -226,7 +256,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (!textsSaved_) {
-        SaveEditTexts(this);
+        SaveTextsNow();
         textsSaved_ = true;
     }
     QWidget::closeEvent(event);

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace korvex::app {
 
@@ -89,6 +90,9 @@ private:
     void OnStartClicked();
     void OnVideoListDoubleClicked(int row);
     void OnStopCommentsClicked();
+    // The boxes' texts and options are saved shortly after they change, so that a crash keeps them.
+    void SaveTextsWhenChanged();
+    void SaveTextsNow();
 
     ApplicationState& state_;
     ReportList* videoList_ = nullptr;
@@ -106,6 +110,7 @@ private:
     std::array<ListSide, 2> listSides_;
     ProgressStatusLine* statusLine_ = nullptr;
     bool textsSaved_ = false;
+    QTimer* saveTimer_ = nullptr;
 };
 
 }  // namespace korvex::app

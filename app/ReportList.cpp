@@ -17,8 +17,8 @@ std::vector<ReportModel::Column> ModelColumns(std::initializer_list<ReportColumn
 
 }  // namespace
 
-ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent)
-    : QTreeView(parent), model_(new ReportModel(ModelColumns(columns), this))
+ReportList::ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent, int hiddenCells)
+    : QTreeView(parent), model_(new ReportModel(ModelColumns(columns), this, hiddenCells))
 {
     setModel(model_);
     setRootIsDecorated(false);

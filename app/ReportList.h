@@ -25,7 +25,8 @@ class ReportList : public QTreeView {
     Q_OBJECT
 
 public:
-    ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent = nullptr);
+    // `hiddenCells`: cells each row keeps after its columns without showing them (ReportModel).
+    ReportList(std::initializer_list<ReportColumn> columns, QWidget* parent = nullptr, int hiddenCells = 0);
 
     // Appends a row of UTF-8 cells (missing cells are empty) and returns its index. It can be read
     // at once; the view shows it within ReportModel::kPublishIntervalMs.

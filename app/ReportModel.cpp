@@ -4,8 +4,10 @@
 
 namespace korvex::app {
 
-ReportModel::ReportModel(std::vector<Column> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns))
+ReportModel::ReportModel(std::vector<Column> columns, QObject* parent, int hiddenCells)
+    : QAbstractTableModel(parent),
+      columns_(std::move(columns)),
+      cellCount_(columns_.size() + static_cast<std::size_t>(std::max(0, hiddenCells)))
 {
     publishTimer_.setSingleShot(true);
     connect(&publishTimer_, &QTimer::timeout, this, &ReportModel::PublishPendingRows);
@@ -33,7 +35,7 @@ std::string ReportModel::Encode(const std::vector<std::string_view>& cells)
 
 std::vector<std::string_view> ReportModel::Decode(const Row& row) const
 {
-    std::vector<std::size_t> lengths(columns_.size(), 0);
+    std::vector<std::size_t> lengths(cellCount_, 0);
     std::size_t at = 0;
     for (std::size_t& length : lengths) {
         unsigned shift = 0;
@@ -54,14 +56,15 @@ std::vector<std::string_view> ReportModel::Decode(const Row& row) const
     return cells;
 }
 
-bool ReportModel::Valid(int row, int column) const
+bool ReportModel::Valid(int row, int column, bool hidden) const
 {
-    return row >= 0 && row < RowCount() && column >= 0 && column < static_cast<int>(columns_.size());
+    const std::size_t cells = hidden ? cellCount_ : columns_.size();
+    return row >= 0 && row < RowCount() && column >= 0 && static_cast<std::size_t>(column) < cells;
 }
 
 int ReportModel::AppendRow(const std::vector<std::string>& cells)
 {
-    std::vector<std::string_view> row(columns_.size());
+    std::vector<std::string_view> row(cellCount_);
     for (std::size_t column = 0; column < row.size() && column < cells.size(); ++column)
         row[column] = cells[column];
     rows_.push_back({nextRowKey_++, Encode(row)});
@@ -72,7 +75,7 @@ int ReportModel::AppendRow(const std::vector<std::string>& cells)
 void ReportModel::AppendRows(const std::vector<std::vector<std::string>>& rows)
 {
     rows_.reserve(rows_.size() + rows.size());
-    std::vector<std::string_view> cells(columns_.size());
+    std::vector<std::string_view> cells(cellCount_);
     for (const std::vector<std::string>& row : rows) {
         for (std::size_t column = 0; column < cells.size(); ++column)
             cells[column] = column < row.size() ? std::string_view(row[column]) : std::string_view();
@@ -129,24 +132,28 @@ void ReportModel::SetCells(int row, const Cells& cells)
     std::vector<std::string_view> decoded = Decode(stored);
     int first = columnCount();
     int last = -1;
+    bool changed = false;
     for (const auto& [column, text] : cells) {
-        if (!Valid(row, column))
+        if (!Valid(row, column, true))
             continue;
         decoded[static_cast<std::size_t>(column)] = text;
+        changed = true;
+        if (column >= columnCount())
+            continue;
         first = std::min(first, column);
         last = std::max(last, column);
     }
-    if (last < 0)
+    if (!changed)
         return;
     stored.cells = Encode(decoded);
     // A row the views do not know yet is drawn with its cells once it reaches them.
-    if (row < published_)
+    if (row < published_ && last >= 0)
         emit dataChanged(index(row, first), index(row, last), {Qt::DisplayRole});
 }
 
 std::string ReportModel::CellText(int row, int column) const
 {
-    if (!Valid(row, column))
+    if (!Valid(row, column, true))
         return {};
     return std::string(Decode(rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
 }

@@ -36,7 +36,8 @@ public:
 
     static constexpr int kPublishIntervalMs = 100;
 
-    explicit ReportModel(std::vector<Column> columns, QObject* parent = nullptr);
+    // `hiddenCells`: cells a row holds after its columns that no view shows (what the row belongs to).
+    explicit ReportModel(std::vector<Column> columns, QObject* parent = nullptr, int hiddenCells = 0);
 
     // Appends a row of cells (missing cells are empty) and returns its index.
     int AppendRow(const std::vector<std::string>& cells = {});
@@ -50,10 +51,10 @@ public:
     // The row a key names now; -1 once the row is gone.
     int RowOfKey(std::uint64_t key) const;
     void SetCell(int row, int column, std::string_view utf8);
-    // Several cells of a row at once: one notice to the view for the row. Cells outside the
-    // columns are left out.
+    // Several cells of a row at once, hidden ones too: one notice to the view for the row. Cells
+    // outside the row are left out.
     void SetCells(int row, const Cells& cells);
-    // The cell's UTF-8 text; empty for a cell outside the list.
+    // The cell's UTF-8 text, a hidden one too; empty for a cell outside the list.
     std::string CellText(int row, int column) const;
     int RowCount() const { return static_cast<int>(rows_.size()); }
     void RemoveAllRows();
@@ -71,10 +72,12 @@ private:
 
     static std::string Encode(const std::vector<std::string_view>& cells);
     std::vector<std::string_view> Decode(const Row& row) const;
-    bool Valid(int row, int column) const;
+    // A cell of a row: a shown one, or with `hidden` a hidden one too.
+    bool Valid(int row, int column, bool hidden = false) const;
     void SchedulePublishing();
 
     std::vector<Column> columns_;
+    std::size_t cellCount_;  // the columns and the hidden cells after them
     std::vector<Row> rows_;  // keys ascending: rows are only ever appended
     std::uint64_t nextRowKey_ = 1;
     int published_ = 0;  // rows_[0, published_) are the rows the views were told of

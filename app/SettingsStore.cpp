@@ -3,11 +3,15 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/SettingsFile.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
 
 namespace korvex::app {
 
@@ -28,6 +32,17 @@ void ForEachEditBox(QWidget* window, const std::function<void(const QString& nam
         if (!box->objectName().isEmpty())
             visit(box->objectName(), box->toPlainText(), [box](const QString& text) { box->setPlainText(text); });
     }
+}
+
+// Every named radio button and check box of the window.
+QList<QAbstractButton*> OptionButtons(QWidget* window)
+{
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->objectName().isEmpty() && (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button)))
+            buttons.push_back(button);
+    }
+    return buttons;
 }
 
 }  // namespace
@@ -56,6 +71,8 @@ void SaveEditTexts(QWidget* window)
     ForEachEditBox(window, [&](const QString& name, const QString& text, const auto&) {
         ini.SetValue(kEditBoxSection, name.toStdString(), EscapeSettingText(text).toStdString());
     });
+    for (QAbstractButton* button : OptionButtons(window))
+        ini.SetValue(kOptionSection, button->objectName().toStdString(), button->isChecked() ? "1" : "0");
     ini.Save();
 }
 
@@ -68,6 +85,13 @@ void RestoreEditTexts(QWidget* window)
         if (!stored.isEmpty())
             set(UnescapeSettingText(stored));
     });
+    // Ticked ones first: ticking a radio button unticks the others of its group.
+    for (const char* ticked : {"1", "0"}) {
+        for (QAbstractButton* button : OptionButtons(window)) {
+            if (ini.Value(kOptionSection, button->objectName().toStdString()) == ticked)
+                button->setChecked(std::string_view(ticked) == "1");
+        }
+    }
 }
 
 }  // namespace korvex::app

@@ -34,6 +34,8 @@ void Print(std::FILE* stream, const std::string& line)
 
 std::string Describe(const BatchOptions& options)
 {
+    if (options.resume)
+        return "carrying on the run cut before" + (options.output.empty() ? "" : ", comments to " + options.output);
     std::string text =
         options.searches
             ? engine::Counted(static_cast<long long>(options.keywords.size()), "keyword") + " (" +
@@ -84,14 +86,17 @@ int Run(const BatchOptions& options)
     terminal.Show(progress.Line(std::chrono::steady_clock::now()), progress.Key());
     terminal.Finish();
 
-    if (options.searches)
+    const BatchOptions& ran = outcome.ran;
+    if (ran.searches)
         Print(stdout, "搜到 " + std::to_string(outcome.videosFound) + " 个视频" +
-                          (options.videoIdsOutput.empty() ? "" : "，ID 已写入 " + options.videoIdsOutput));
+                          (ran.videoIdsOutput.empty() ? "" : "，ID 已写入 " + ran.videoIdsOutput));
+    if (!outcome.carriedOn.empty())
+        Print(stdout, outcome.carriedOn);
     if (outcome.commentsRestored > 0)
         Print(stdout, "恢复了上次中断前记下的 " + std::to_string(outcome.commentsRestored) + " 条评论");
     if (outcome.outputWritten)
         Print(stdout, "读到 " + std::to_string(outcome.commentsRead) + " 条评论，" +
-                          std::to_string(outcome.rowsWritten) + " 条已写入 " + options.output);
+                          std::to_string(outcome.rowsWritten) + " 条已写入 " + ran.output);
     if (outcome.videosWithShownComments > 0)
         Print(stdout, "评论 " + std::to_string(outcome.commentsOfShownVideos) + " / 视频显示 " +
                           std::to_string(outcome.shownComments) + "（" +

@@ -1,11 +1,13 @@
 #include "app/batch/BatchOptions.h"
 
+#include "app/batch/TerminalLine.h"
 #include "app/engine/UserTextFile.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvex::batch {
@@ -14,6 +16,9 @@ namespace {
 
 // Every option, with what --help says of it.
 struct Options {
+    // Qt's own help option would say its part in English.
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("help-all")},
+                            QStringLiteral("显示本帮助后退出。")};
     QCommandLineOption batch{QStringLiteral("batch"),
                              QStringLiteral("不开窗口运行：搜索和/或采集评论，写好文件后退出。")};
     QCommandLineOption ids{QStringLiteral("ids"),
@@ -30,7 +35,8 @@ struct Options {
                                     QStringLiteral("每个视频的评论页数，默认 1；0 只搜索，不采集评论。"),
                                     QStringLiteral("页数"), QStringLiteral("1")};
     QCommandLineOption output{QStringLiteral("out"),
-                              QStringLiteral("评论写入的文件：.xlsx 工作簿，或 .csv（按扩展名）。采集评论时必须给出。"),
+                              QStringLiteral("评论写入的文件：.xlsx 工作簿，或 .csv（按扩展名）。采集评论时必须给出；"
+                                             "和 --resume 一起时可另选文件，不给则写入上次的文件。"),
                               QStringLiteral("文件")};
     QCommandLineOption videoIdsOutput{QStringLiteral("video-ids-out"),
                                       QStringLiteral("搜到的视频 ID 写入此文件，一行一个，可再用 --ids 读入。"),
@@ -47,11 +53,13 @@ struct Options {
                                QStringLiteral("浏览器程序的路径；不给则像“获取”按钮那样查找。"),
                                QStringLiteral("路径")};
     QCommandLineOption resume{QStringLiteral("resume"),
-                              QStringLiteral("继续上次未正常结束（崩溃、被杀、断电）的采集：它已记下的评论先写入 --out，"
-                                             "被中断的视频从中断的那一页接着采。不和 --ids、--keywords 一起用。")};
+                              QStringLiteral("继续上次未正常结束（崩溃、被杀、断电）的运行，照它的参数做完它还没做完的："
+                                             "没搜完的关键词、没采完的视频，页数和筛选都和上次一样；"
+                                             "它已记下的评论先写入输出文件，被中断的视频从中断的那一页接着采。"
+                                             "只可另给 --out、--browser、--show-browser、--retry-failed-regions。")};
     QCommandLineOption retryFailedRegions{
         QStringLiteral("retry-failed-regions"),
-        QStringLiteral("写入 --out 之前，把本次（含 --resume 恢复的）评论中地区查询失败的再查一次。")};
+        QStringLiteral("写入输出文件之前，把本次（含 --resume 恢复的）评论中地区查询失败的再查一次。")};
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
@@ -63,20 +71,28 @@ const Options& Option()
     return options;
 }
 
-void Configure(QCommandLineParser& parser)
+// In the order --help lists them.
+std::vector<const QCommandLineOption*> Listed()
 {
     const Options& o = Option();
-    parser.setApplicationDescription(QStringLiteral(
-        "不带参数运行时打开窗口。带 --batch 时不开窗口：按参数搜索视频和/或采集评论，每个评论者的地区在浏览器里查询"
-        "（和“1 初始化浏览器”一样启动或连接调试端口上的浏览器），终端上显示一行进度，结束时写好输出文件。\n"
-        "Ctrl+C 或 SIGTERM 让它停下，已采集的评论照样写入文件。\n"
-        "退出码：0 完成；1 有失败（原因写在 stderr）；2 参数有误；128+信号编号 被信号停止。\n"
-        "服务地址、令牌、调试端口等配置与窗口相同（data/setsoft.ini 与 KORVEX_* 环境变量）；"
-        "运行日志在程序目录下的 data/logs/。采集记录（每一行评论、每次运行和它的翻页位置）在 data/journal.db，"
-        "--resume 从中恢复。"));
-    parser.addHelpOption();
-    parser.addOptions({o.batch, o.ids, o.keywords, o.place, o.videoPages, o.commentPages, o.output, o.videoIdsOutput,
-                       o.filterKeyword, o.filterBy, o.browser, o.showBrowser, o.resume, o.retryFailedRegions});
+    return {&o.help,     &o.batch,          &o.ids,           &o.keywords, &o.place,   &o.videoPages,  &o.commentPages,
+            &o.output,   &o.videoIdsOutput, &o.filterKeyword, &o.filterBy, &o.browser, &o.showBrowser, &o.resume,
+            &o.retryFailedRegions};
+}
+
+const QString kDescription = QStringLiteral(
+    "不带参数运行时打开窗口。带 --batch 时不开窗口：按参数搜索视频和/或采集评论，每个评论者的地区在浏览器里查询"
+    "（和“1 初始化浏览器”一样启动或连接调试端口上的浏览器），终端上显示一行进度，结束时写好输出文件。\n"
+    "Ctrl+C 或 SIGTERM 让它停下，已采集的评论照样写入文件。\n"
+    "退出码：0 完成；1 有失败（原因写在 stderr）；2 参数有误；128+信号编号 被信号停止。\n"
+    "服务地址、令牌、调试端口等配置与窗口相同（data/setsoft.ini 与 KORVEX_* 环境变量）；"
+    "运行日志在程序目录下的 data/logs/。采集记录（每一行评论、每次运行和它的翻页位置）在 data/journal.db，"
+    "--resume 从中恢复。");
+
+void Configure(QCommandLineParser& parser)
+{
+    for (const QCommandLineOption* option : Listed())
+        parser.addOption(*option);
 }
 
 // A file name as the file system spells it, whatever the locale made of the argument's bytes.
@@ -84,6 +100,80 @@ std::string Local(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
+
+constexpr int kHelpColumns = 100;
+
+// `text` in lines of at most `columns` terminal columns (a Chinese character taking two), each
+// indented by `indent` spaces and ended. Lines break between Chinese characters or at a space, a
+// word too long for a line alone stays whole, and no line starts with closing punctuation.
+std::string Wrapped(const std::string& text, int indent, int columns)
+{
+    // Pieces that stay together: a Chinese character, a run of other non-space characters, a space.
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 1;
+        if (length == 1 && text[i] != ' ') {
+            while (i + length < text.size() && static_cast<unsigned char>(text[i + length]) < 0xE0 &&
+                   text[i + length] != ' ')
+                ++length;
+        }
+        length = std::min(length, text.size() - i);
+        std::string piece = text.substr(i, length);
+        // Closing punctuation never starts a line: it goes with what it closes.
+        static const std::string kNoLineStart = "，。；：、！？）”」";
+        if (length == 3 && !pieces.empty() && kNoLineStart.find(piece) != std::string::npos)
+            pieces.back() += piece;
+        else
+            pieces.push_back(std::move(piece));
+        i += length;
+    }
+    const std::string margin(static_cast<std::size_t>(indent), ' ');
+    std::string wrapped;
+    std::string line;
+    int used = indent;
+    for (const std::string& piece : pieces) {
+        const int width = TextColumns(piece);
+        if (used + width > columns && !line.empty()) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            wrapped += margin + line + "\n";
+            line.clear();
+            used = indent;
+            if (piece == " ")
+                continue;
+        }
+        line += piece;
+        used += width;
+    }
+    return wrapped + margin + line + "\n";
+}
+
+// --resume carries on the cut run as it was asked; only where it writes and which browser it uses
+// may be given anew.
+std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
+{
+    const Options& o = Option();
+    if (parser.isSet(o.ids) || parser.isSet(o.keywords))
+        return "--resume 不和 --ids、--keywords 一起用";
+    for (const QCommandLineOption* option : {&o.place, &o.videoPages, &o.commentPages, &o.videoIdsOutput,
+                                             &o.filterKeyword, &o.filterBy}) {
+        if (parser.isSet(*option))
+            return "--resume 沿用上次运行的参数，不能另给 --" + option->names().front().toStdString() +
+                   "（只可另给 --out、--browser、--show-browser、--retry-failed-regions）";
+    }
+    if (parser.isSet(o.output)) {
+        const QString output = parser.value(o.output);
+        const QString suffix = QFileInfo(output).suffix().toLower();
+        if (suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("csv"))
+            return "--out 的文件须以 .xlsx 或 .csv 结尾：" + output.toStdString();
+        options.output = Local(output);
+    }
+    options.browserPath = Local(parser.value(o.browser));
+    options.showBrowser = parser.isSet(o.showBrowser);
+    return {};
+}
+
 
 std::optional<long long> Pages(const QString& text)
 {
@@ -113,8 +203,8 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     if (!parser.positionalArguments().isEmpty())
         return "多余的参数：" + parser.positionalArguments().join(QLatin1Char(' ')).toStdString();
     options.resume = parser.isSet(o.resume);
-    if (options.resume && (parser.isSet(o.ids) || parser.isSet(o.keywords)))
-        return "--resume 不和 --ids、--keywords 一起用";
+    if (options.resume)
+        return CheckResume(parser, options);
     if (!options.resume && parser.isSet(o.ids) == parser.isSet(o.keywords))
         return "请给出 --ids 或 --keywords 之一，或用 --resume 继续上次中断的采集";
     if (parser.isSet(o.place) && !parser.isSet(o.keywords))
@@ -143,8 +233,6 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
             return "--out 的文件须以 .xlsx 或 .csv 结尾：" + output.toStdString();
         options.output = Local(output);
     } else {
-        if (options.resume)
-            return "--resume 要采集评论，--comment-pages 不能是 0";
         if (!options.searches)
             return "--comment-pages 0 不采集评论，--ids 就没有事可做";
         if (parser.isSet(o.output))
@@ -165,8 +253,6 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     if (!options.exportKeywords.empty() && options.filterBy == FilterBy::None)
         return "--filter-keyword 要和 --filter-by text 或 --filter-by region 一起用";
 
-    if (options.resume)
-        return {};
     return options.searches ? ReadLines(parser, o.keywords, options.keywords)
                             : ReadLines(parser, o.ids, options.videoIds);
 }
@@ -182,7 +268,7 @@ BatchCommand ParseBatchCommand(const QStringList& arguments)
         command.error = parser.errorText().toStdString();
         return command;
     }
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(Option().help)) {
         command.help = true;
         return command;
     }
@@ -199,9 +285,34 @@ BatchCommand ParseBatchCommand(const QStringList& arguments)
 
 QString BatchHelpText()
 {
-    QCommandLineParser parser;
-    Configure(parser);
-    return parser.helpText();
+    std::vector<std::string> names;
+    int nameColumns = 0;
+    for (const QCommandLineOption* option : Listed()) {
+        std::string name;
+        for (const QString& alias : option->names()) {
+            // --help-all is there for those used to it, not to be shown.
+            if (alias == QStringLiteral("help-all"))
+                continue;
+            name += (name.empty() ? "" : ", ") + std::string(alias.size() == 1 ? "-" : "--") + alias.toStdString();
+        }
+        if (!option->valueName().isEmpty())
+            name += " <" + option->valueName().toStdString() + ">";
+        nameColumns = std::max(nameColumns, TextColumns(name));
+        names.push_back(std::move(name));
+    }
+
+    std::string text = "用法：korvex [选项]\n";
+    for (const QString& paragraph : kDescription.split(QLatin1Char('\n')))
+        text += Wrapped(paragraph.toStdString(), 0, kHelpColumns);
+    text += "\n选项：\n";
+    const int descriptionColumn = 2 + nameColumns + 2;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string head = "  " + names[i];
+        text += head + std::string(static_cast<std::size_t>(descriptionColumn - TextColumns(head)), ' ');
+        text += Wrapped(Listed()[i]->description().toStdString(), descriptionColumn, kHelpColumns).substr(
+            static_cast<std::size_t>(descriptionColumn));
+    }
+    return QString::fromStdString(text);
 }
 
 bool WantsCommandLine(int argc, char** argv)

@@ -1,5 +1,6 @@
 #include "app/batch/BatchRun.h"
 
+#include "app/batch/BatchResume.h"
 #include "app/WindowTexts.h"
 #include "app/engine/BrowserRegions.h"
 #include "app/engine/CachedRegions.h"
@@ -33,20 +34,20 @@ namespace korvex::batch {
 
 namespace {
 
-// A video's collection: from its first page, or carrying a cut run on.
-struct CollectionJob {
-    engine::CollectionInputs inputs;
-    std::optional<std::int64_t> resumedRun;
-};
-
-// Collects the ids of the videos a search finds, and writes them to the journal as the window's
-// list rows would be.
+// Collects the ids of the videos a search finds, after those found before the run was cut, and
+// writes them to the journal as the window's list rows would be. A video found before is not taken
+// again: a search carried on goes over the pages of its cut keyword once more.
 class FoundVideos : public engine::SearchObserver {
 public:
-    explicit FoundVideos(journal::Journal* journal) : journal_(journal) {}
+    FoundVideos(journal::Journal* journal, std::vector<std::string> foundBefore)
+        : ids(std::move(foundBefore)), journal_(journal), known_(ids.begin(), ids.end())
+    {
+    }
 
     void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
     {
+        if (!known_.insert(video.id).second)
+            return;
         ids.push_back(video.id);
         if (video.commentCount)
             shownComments[video.id] = *video.commentCount;
@@ -59,6 +60,7 @@ public:
 
 private:
     journal::Journal* journal_;
+    std::unordered_set<std::string> known_;
 };
 
 // Writes every completed comment that passes the export filter into the output file, as the
@@ -93,7 +95,7 @@ public:
         if (holding_)
             held_.push_back({videoId, comment});
         else
-            Write(comment);
+            Write(comment, videoId);
     }
 
     // Looks every held comment's failed region up once more (stopping at a stop), records what
@@ -130,19 +132,20 @@ public:
     void Flush()
     {
         for (const auto& [videoId, comment] : held_)
-            Write(comment);
+            Write(comment, videoId);
         held_.clear();
     }
 
     long long FailedRegions() const { return failedRegions_; }
 
 private:
-    void Write(const engine::Comment& comment)
+    // A comment of video `videoId` numbered after the ones before it, restored or read.
+    void Write(const engine::Comment& comment, const std::string& videoId)
     {
         ++number_;
         failedRegions_ += comment.regionOutcome == engine::RegionOutcome::Failed ? 1 : 0;
-        const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid,
-                                              comment.region, comment.secUid, comment.text, comment.time};
+        const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid, comment.region,
+                                              comment.secUid,           comment.text,     comment.time, videoId};
         if (filter_.Passes(row) && writer_.AddRow(row))
             ++outcome_.rowsWritten;
     }
@@ -191,24 +194,58 @@ std::unique_ptr<journal::Journal> OpenJournal(BatchOutcome& outcome)
     return std::move(opening.journal);
 }
 
-// --resume: the comments the cut run recorded and the collections it left cut, taken into this run.
-bool Restore(journal::Journal* journal, std::vector<journal::CommentRecord>& comments,
-             std::vector<CollectionJob>& jobs, BatchOutcome& outcome)
+// --resume: what the cut run was asked and what it has left, its comments taken into this run.
+// A run of the window's (the journal keeps no batch for it) has only its cut collections to carry
+// on, and writes where --out says.
+bool Restore(journal::Journal* journal, const BatchOptions& given, BatchOptions& options, BatchWork& work,
+             std::vector<CollectionJob>& cutJobs, BatchOutcome& outcome)
 {
-    journal::RestorableSession restorable = journal ? journal->Restorable() : journal::RestorableSession{};
-    if (restorable.Empty() || !journal->AdoptRestorable()) {
-        outcome.failures.push_back(journal ? "没有可以恢复的采集：上次运行已正常结束"
-                                           : "采集记录不可用，无法恢复上次的采集");
+    if (!journal) {
+        outcome.failures.push_back("采集记录不可用，无法继续上次的运行");
         return false;
+    }
+    journal::RestorableSession restorable = journal->Restorable();
+    if (restorable.Empty() && !restorable.batch) {
+        outcome.failures.push_back("没有可以恢复的采集：上次运行已正常结束");
+        return false;
+    }
+    if (!restorable.batch && given.output.empty()) {
+        outcome.failures.push_back("上次中断的是窗口里的采集，请用 --out 指定输出文件（.xlsx 或 .csv）");
+        return false;
+    }
+    if (!journal->AdoptRestorable() || (restorable.batch && !journal->ContinueBatch(restorable.batch->id)) ||
+        !journal->Commit()) {
+        outcome.failures.push_back("采集记录无法写入，无法继续上次的运行");
+        return false;
+    }
+    outcome.commentsRestored = static_cast<long long>(restorable.comments.size());
+    if (restorable.batch) {
+        options = OptionsOfRecord(*restorable.batch, given);
+        work = WorkLeft(*restorable.batch, restorable);
+        platform::LogInfo("batch", "carrying on the cut run: " + std::to_string(work.keywords.size()) +
+                                       " keywords left to search, " + std::to_string(work.videosFound.size()) +
+                                       " videos found before");
+        return true;
     }
     for (const engine::CutCollection& cut : engine::CutCollections(restorable)) {
         platform::LogInfo("batch", "carrying on the cut collection of video " + cut.videoId + " at page " +
                                        std::to_string(cut.pagesDone + 1) + " of " + std::to_string(cut.pagesAsked));
-        jobs.push_back({engine::ResumeInputs(cut), cut.runId});
+        cutJobs.push_back({engine::ResumeInputs(cut), cut.runId});
     }
-    outcome.commentsRestored = static_cast<long long>(restorable.comments.size());
-    comments = std::move(restorable.comments);
+    work.comments = std::move(restorable.comments);
     return true;
+}
+
+// "继续上次的运行：还剩 2 个关键词、3 个视频": what a carried-on run has left, as far as it is known
+// before its search.
+std::string CarriedOnText(const BatchOptions& options, const BatchWork& work, std::size_t videosLeft)
+{
+    std::string left;
+    if (options.searches && !work.keywords.empty())
+        left = std::to_string(work.keywords.size()) + " 个关键词";
+    if (options.commentPages > 0 && (videosLeft > 0 || left.empty()))
+        left += (left.empty() ? "" : "、") + std::to_string(videosLeft) + " 个视频";
+    return "继续上次的运行：还剩 " + left;
 }
 
 std::string BrowserFailureText(const devtools::BrowserStartReport& report, const std::string& chromePath, int port)
@@ -241,6 +278,13 @@ std::vector<std::string> BrowserArguments(const platform::AppConfig& config, boo
     return arguments;
 }
 
+// Each video once, as the window's list holds it once: an id the file gives twice is collected once.
+void KeepFirstOfEach(std::vector<std::string>& videoIds)
+{
+    std::unordered_set<std::string> listed;
+    std::erase_if(videoIds, [&](const std::string& videoId) { return !listed.insert(videoId).second; });
+}
+
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -250,19 +294,22 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines)
     return !out.fail();
 }
 
-// Searches, and returns the ids of the videos found, each once; the run's outcome takes the failures
-// and `shownComments` the comment counts the answers showed.
-std::vector<std::string> Search(const BatchOptions& options, const platform::AppConfig& config,
+// Searches the keywords left, and returns the ids of the videos found, each once, those found before
+// the run was cut first; the run's outcome takes the failures and `shownComments` the comment counts
+// the answers showed.
+std::vector<std::string> Search(const BatchOptions& options, const BatchWork& work, const platform::AppConfig& config,
                                 journal::Journal* journal, BatchProgress& progress, BatchOutcome& outcome,
                                 std::unordered_map<std::string, long long>& shownComments)
 {
-    progress.Searching();
-    engine::SearchRunLog log(options.mode);
-    engine::SearchJournal searchJournal(journal, options.mode, options.videoPages, NoticeTeller(outcome));
-    FoundVideos found(journal);
-    engine::SearchFanOut observers({&progress.search, &log, &searchJournal, &found});
-    const engine::SearchEnd end =
-        engine::VideoSearch({options.keywords, options.mode, options.videoPages}, config).Run(observers);
+    FoundVideos found(journal, work.videosFound);
+    engine::SearchEnd end;
+    if (!work.keywords.empty()) {
+        progress.Searching();
+        engine::SearchRunLog log(options.mode);
+        engine::SearchJournal searchJournal(journal, options.mode, options.videoPages, NoticeTeller(outcome));
+        engine::SearchFanOut observers({&progress.search, &log, &searchJournal, &found});
+        end = engine::VideoSearch({work.keywords, options.mode, options.videoPages}, config).Run(observers);
+    }
     outcome.videosFound = static_cast<long long>(found.ids.size());
     outcome.stopped = end.reason == engine::SearchEndReason::Stopped;
     for (const engine::LostPage& lost : end.lostPages)
@@ -325,32 +372,58 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
 
 }  // namespace
 
-BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
+BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
 {
     BatchOutcome outcome;
     const platform::AppConfig config = platform::LoadAppConfig();
-    const bool collects = options.commentPages > 0;
-
-    // The output is opened first: a folder that cannot be written is told before hours of work.
+    BatchOptions options = given;
+    KeepFirstOfEach(options.videoIds);
+    BatchWork work;
+    std::vector<CollectionJob> cutJobs;
     std::unique_ptr<app::CommentRowWriter> writer;
-    if (collects) {
+    const auto openOutput = [&] {
+        if (options.commentPages <= 0)
+            return true;
         writer = app::WriterForPath(options.output);
-        if (!writer->Open(options.output)) {
-            outcome.failures.push_back("无法写入输出文件：" + options.output);
-            return outcome;
-        }
-    }
+        if (writer->Open(options.output))
+            return true;
+        outcome.failures.push_back("无法写入输出文件：" + options.output);
+        return false;
+    };
 
-    // A run that stops before its work leaves its session open: what it restored is offered again.
-    const std::unique_ptr<journal::Journal> journal = OpenJournal(outcome);
-    std::vector<journal::CommentRecord> restored;
-    std::vector<CollectionJob> jobs;
-    if (options.resume && !Restore(journal.get(), restored, jobs, outcome)) {
-        writer->Discard();
-        return outcome;
+    // A new run opens its output first: a folder that cannot be written is told before hours of
+    // work. A carried-on one learns its output from the journal; once it has taken the cut run into
+    // its session, a run that ends before its work leaves that session open, to be carried on again.
+    std::unique_ptr<journal::Journal> journal;
+    if (given.resume) {
+        journal = OpenJournal(outcome);
+        if (!Restore(journal.get(), given, options, work, cutJobs, outcome) || !openOutput())
+            return outcome;
+    } else {
+        if (!openOutput())
+            return outcome;
+        journal = OpenJournal(outcome);
+        work.keywords = options.keywords;
+        if (journal && journal->BeginBatch(RecordOfOptions(options))) {
+            // As the window's import makes its rows, so that the window can restore a cut run of a batch.
+            for (std::size_t i = 0; i < options.videoIds.size(); ++i)
+                journal->AddVideo({options.videoIds[i], std::to_string(i + 1), app::kImportedStatus, {}});
+            journal->Commit();
+        }
+        if (journal)
+            if (std::string problem = journal->TakeProblem(); !problem.empty())
+                outcome.notices.push_back(problem);
+    }
+    outcome.ran = options;
+    if (options.resume) {
+        const std::size_t videosLeft =
+            options.searches ? CollectionJobs(work.videosFound, options.commentPages, work).size()
+                             : cutJobs.size() + CollectionJobs(options.videoIds, options.commentPages, work).size();
+        outcome.carriedOn = CarriedOnText(options, work, videosLeft);
     }
 
     devtools::PageSession browser;
+    const bool collects = options.commentPages > 0;
     if (collects) {
         progress.StartingBrowser();
         const std::string chromePath = options.browserPath.empty() ? devtools::FindChromePath() : options.browserPath;
@@ -369,22 +442,16 @@ BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress)
 
     std::unordered_map<std::string, long long> shownComments;
     const std::vector<std::string> videoIds =
-        options.searches ? Search(options, config, journal.get(), progress, outcome, shownComments) : options.videoIds;
-    // Each video once, as the window's list holds it once: an id the file gives twice is collected once.
-    std::unordered_set<std::string> listed;
-    for (const std::string& videoId : videoIds) {
-        if (!listed.insert(videoId).second)
-            continue;
-        // As the window's import makes its rows, so that the window can restore a cut run of a batch.
-        if (journal && !options.searches)
-            journal->AddVideo({videoId, std::to_string(listed.size()), app::kImportedStatus, {}});
-        engine::CollectionInputs inputs(videoId, options.commentPages);
-        if (const auto shown = shownComments.find(videoId); shown != shownComments.end())
-            inputs.shownComments = shown->second;
-        jobs.push_back({std::move(inputs), std::nullopt});
+        options.searches ? Search(options, work, config, journal.get(), progress, outcome, shownComments)
+                         : options.videoIds;
+    std::vector<CollectionJob> jobs = std::move(cutJobs);
+    for (CollectionJob& job : CollectionJobs(videoIds, options.commentPages, work)) {
+        if (const auto shown = shownComments.find(job.inputs.videoId); shown != shownComments.end())
+            job.inputs.shownComments = shown->second;
+        jobs.push_back(std::move(job));
     }
     if (collects && !outcome.stopped)
-        Collect(options, jobs, restored, config, journal.get(), browser, *writer, progress, outcome);
+        Collect(options, jobs, work.comments, config, journal.get(), browser, *writer, progress, outcome);
     // The browser keeps running for the next run; the tab this run opened is of no use to it.
     if (collects)
         if (std::optional<devtools::PageSession::Lease> lease = browser.Acquire())

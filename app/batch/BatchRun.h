@@ -13,6 +13,8 @@ struct BatchOutcome {
     std::vector<std::string> failures;  // for the user, one each; none when everything asked for was done
     std::vector<std::string> notices;   // for the user, what did not keep the run from its work: the journal
     long long commentsRestored = 0;     // --resume: comments the cut run had recorded
+    std::string carriedOn;              // --resume: what was left of the cut run, for the user
+    BatchOptions ran;                   // what the run did: with --resume, the cut run's options
     bool stopped = false;               // the run's worker was told to stop
     long long videosFound = 0;
     long long commentsRead = 0;
@@ -30,9 +32,11 @@ struct BatchOutcome {
 // collects every video's comments one after another with the program's own pacing, each comment
 // that passes the export filter going into the output file as it is completed. Failed pages,
 // failed collections and a lost browser do not end the run; they are reported at its end. A stop
-// ends it at its next wait, and what was collected is still written. Every row and run goes into the
-// program's journal, as the window's do; with --resume the run cut before is restored from it and
-// carried on.
+// ends it at its next wait, and what was collected is still written. What the run was asked, and
+// every row and run, go into the program's journal as the window's do; with --resume the run cut
+// before is restored from it and carried on as it was asked: the keywords not yet searched, the
+// videos not yet collected, the same pages and filter, the same output file unless --out names
+// another.
 BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress);
 
 }  // namespace korvex::batch

@@ -60,21 +60,46 @@ void TerminalLine::Finish()
     shown_.clear();
 }
 
-std::string CutToColumns(const std::string& text, int columns)
+namespace {
+
+// The characters of `text` one after another with the columns each takes; `visit` returns false to
+// end the walk. Gives how many bytes were walked.
+template <typename Visit>
+std::size_t WalkColumns(const std::string& text, Visit visit)
 {
-    int used = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         // Three- and four-byte characters are CJK, full-width forms or emoji here: two columns.
-        const int width = length >= 3 ? 2 : 1;
-        if (used + width > columns)
+        if (!visit(length >= 3 ? 2 : 1))
             break;
-        used += width;
         i += std::min(length, text.size() - i);
     }
-    return text.substr(0, i);
+    return i;
+}
+
+}  // namespace
+
+std::string CutToColumns(const std::string& text, int columns)
+{
+    int used = 0;
+    return text.substr(0, WalkColumns(text, [&](int width) {
+                           if (used + width > columns)
+                               return false;
+                           used += width;
+                           return true;
+                       }));
+}
+
+int TextColumns(const std::string& text)
+{
+    int used = 0;
+    WalkColumns(text, [&](int width) {
+        used += width;
+        return true;
+    });
+    return used;
 }
 
 }  // namespace korvex::batch

@@ -29,4 +29,7 @@ private:
 // The start of `text` that fits `columns` terminal columns, a Chinese character taking two.
 std::string CutToColumns(const std::string& text, int columns);
 
+// The terminal columns `text` takes, by the same count.
+int TextColumns(const std::string& text);
+
 }  // namespace korvex::batch

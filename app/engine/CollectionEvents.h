@@ -32,7 +32,7 @@ struct CollectionFigures {
     long long pages = 0;           // pages asked for
     long long commentsOnPage = 0;  // comments on the page being read
     long long commentOnPage = 0;   // the comment being read on it, 1-based; 0 before the first
-    long long comments = 0;        // comments read so far
+    long long comments = 0;        // comments read so far, with those a cut collection held before
     long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
     long long regionsFound = 0;     // lookups that gave a region
     // The comment count the video's search answer showed; none when not known (an imported id).

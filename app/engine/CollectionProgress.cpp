@@ -67,7 +67,8 @@ std::optional<double> CollectionProgress::Pace() const
     if (figures_.comments > firstCommentCount_)
         return DoubleMs(*lastComment_ - *firstComment_).count() /
                static_cast<double>(figures_.comments - firstCommentCount_);
-    return DoubleMs(*lastComment_ - *start_).count() / static_cast<double>(figures_.comments);
+    // One comment so far: its span from the start.
+    return DoubleMs(*lastComment_ - *start_).count();
 }
 
 std::optional<long long> CollectionProgress::ExpectedComments() const

@@ -29,6 +29,8 @@ void CollectionTracker::CollectionStarted(const std::string& videoId, const Coll
     state_.endReason.reset();
     state_.wait.reset();
     state_.listEndedAt = 0;
+    // What failed before is no part of this collection.
+    state_.lastFailure.clear();
 }
 
 void CollectionTracker::PageLoaded(const CollectionFigures& figures)

@@ -20,7 +20,7 @@ struct CollectionSnapshot {
     std::chrono::milliseconds elapsed{0};
     std::optional<long long> expectedComments;
     std::optional<std::chrono::milliseconds> remaining;
-    std::string lastFailure;  // the last failure of any collection followed, for the user; empty when none
+    std::string lastFailure;  // the last failure of the collection followed, for the user; empty when none
     // The page being tried again or waiting long for data; `silent` counted up to the moment asked.
     std::optional<PageWait> wait;
     long long listEndedAt = 0;  // once ended: CollectionEnd::listEndedAt

@@ -62,6 +62,9 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
     figures.pages = std::max(0LL, inputs_.pages);
     figures.shownComments = inputs_.shownComments;
     std::unordered_set<std::string> read;
+    // A cut collection carried on counts what it held: its figures, and the estimate drawn from
+    // them, are of the whole video.
+    figures.comments = static_cast<long long>(inputs_.knownComments.size());
     CollectionEnd end;
     const auto finish = [&](CollectionEndReason reason) {
         end.reason = reason;

@@ -48,14 +48,22 @@ const char* EndWord(CollectionEndReason reason)
     return "已停止";
 }
 
-const char* EndWord(SearchEndReason reason)
+// A search whose every page failed found nothing it was asked to: it failed.
+const char* EndWord(const SearchSnapshot& snapshot)
 {
-    switch (reason) {
-    case SearchEndReason::Finished: return "搜索完成";
+    switch (*snapshot.endReason) {
+    case SearchEndReason::Finished:
+        return snapshot.figures.lostPages > 0 && snapshot.pagesLoaded == 0 ? "搜索失败" : "搜索完成";
     case SearchEndReason::NoPlace: return "搜索结束";
     case SearchEndReason::Stopped: break;
     }
     return "搜索已停止";
+}
+
+std::string LostPagesText(const SearchSnapshot& snapshot)
+{
+    const long long lost = snapshot.figures.lostPages;
+    return lost > 0 && !snapshot.running ? std::to_string(lost) + " 页获取失败" : std::string();
 }
 
 std::string CommentsText(const CollectionSnapshot& snapshot)
@@ -150,13 +158,13 @@ std::string SearchLine(const SearchSnapshot& snapshot)
     const std::string keyword = Of(static_cast<long long>(f.keyword), static_cast<long long>(f.keywords));
     const std::string what = snapshot.running || !snapshot.endReason
                                  ? "搜索“" + snapshot.keyword + "”（" + keyword + "）"
-                                 : std::string(EndWord(*snapshot.endReason));
+                                 : std::string(EndWord(snapshot));
     std::string page;
     if (snapshot.running)
         page = snapshot.wait ? PageWaitText(f.page, *snapshot.wait) : PageText(f.page, f.pages);
     const std::string listEnded = ListEndedText("“" + snapshot.listEndedKeyword + "”的", snapshot.listEndedAt, f.pages);
-    return Join({what, page, "视频 " + std::to_string(f.videos), "用时 " + ElapsedText(snapshot.elapsed), listEnded,
-                 FailureText(snapshot.lastFailure)});
+    return Join({what, page, "视频 " + std::to_string(f.videos), LostPagesText(snapshot),
+                 "用时 " + ElapsedText(snapshot.elapsed), listEnded, FailureText(snapshot.lastFailure)});
 }
 
 std::string SearchTitle(const SearchSnapshot& snapshot)

@@ -28,8 +28,8 @@ std::string CollectionLine(const CollectionSnapshot& snapshot);
 // The short form for a window title while a collection runs: "采集中 45/72 · 剩余约 1 分".
 std::string CollectionTitle(const CollectionSnapshot& snapshot);
 
-// "搜索“美食”（1/2）· 第 2/3 页 · 视频 15 · 用时 0:05", and once ended "搜索完成 · 视频 50 · …"; the
-// last failure follows. Empty before any search.
+// "搜索“美食”（1/2）· 第 2/3 页 · 视频 15 · 用时 0:05", and once ended "搜索完成 · 视频 50 · 2 页获取失败 · …"
+// ("搜索失败 · …" when no page came); the last failure follows. Empty before any search.
 std::string SearchLine(const SearchSnapshot& snapshot);
 
 // The short form for a window title while a search runs: "搜索中 15 个视频".

@@ -19,7 +19,8 @@ void SearchJournal::KeywordStarted(const std::string& keyword, const SearchFigur
 {
     if (!journal_)
         return;
-    EndKeyword("finished");
+    EndKeyword(pagesLost_ ? "pages lost" : "finished");
+    pagesLost_ = false;
     journal::RunRecord run;
     run.kind = "search";
     run.target = keyword;
@@ -37,12 +38,18 @@ void SearchJournal::PageLoaded(const std::string&, long long, const SearchFigure
     Commit();
 }
 
+// A run that lost a page is not finished: carried on, its keyword is searched again.
+void SearchJournal::PageLost(const LostPage&, const SearchFigures&)
+{
+    pagesLost_ = true;
+}
+
 void SearchJournal::SearchEnded(const SearchEnd& end, const SearchFigures&)
 {
     if (!journal_)
         return;
     switch (end.reason) {
-    case SearchEndReason::Finished: EndKeyword(end.lostPages.empty() ? "finished" : "pages lost"); break;
+    case SearchEndReason::Finished: EndKeyword(pagesLost_ ? "pages lost" : "finished"); break;
     case SearchEndReason::NoPlace: EndKeyword("no place"); break;
     case SearchEndReason::Stopped: EndKeyword("stopped"); break;
     }

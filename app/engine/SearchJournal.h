@@ -24,6 +24,7 @@ public:
 
     void KeywordStarted(const std::string& keyword, const SearchFigures& figures) override;
     void PageLoaded(const std::string& keyword, long long videosOnPage, const SearchFigures& figures) override;
+    void PageLost(const LostPage& lost, const SearchFigures& figures) override;
     void SearchEnded(const SearchEnd& end, const SearchFigures& figures) override;
 
 private:
@@ -33,6 +34,7 @@ private:
     journal::Journal* journal_;
     std::string settings_;
     std::optional<std::int64_t> run_;
+    bool pagesLost_ = false;  // the keyword's paging ended at a page that failed
     JournalProblemSink tell_;
 };
 

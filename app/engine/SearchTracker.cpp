@@ -30,6 +30,9 @@ void SearchTracker::SearchStarted(const SearchFigures& figures)
     state_.wait.reset();
     state_.listEndedKeyword.clear();
     state_.listEndedAt = 0;
+    state_.pagesLoaded = 0;
+    // What failed before is no part of this search.
+    state_.lastFailure.clear();
 }
 
 void SearchTracker::KeywordStarted(const std::string& keyword, const SearchFigures& figures)
@@ -50,6 +53,7 @@ void SearchTracker::PageLoaded(const std::string&, long long, const SearchFigure
 {
     std::lock_guard lock(mutex_);
     state_.figures = figures;
+    ++state_.pagesLoaded;
     state_.wait.reset();
 }
 

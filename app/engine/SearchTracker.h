@@ -16,8 +16,9 @@ struct SearchSnapshot {
     std::string keyword;  // the keyword being searched, or the last one
     SearchFigures figures;
     std::optional<SearchEndReason> endReason;  // once it has ended
+    long long pagesLoaded = 0;  // pages of the search that came, every keyword
     std::chrono::milliseconds elapsed{0};
-    std::string lastFailure;  // the last failure of any search followed, for the user; empty when none
+    std::string lastFailure;  // the last failure of the search followed, for the user; empty when none
     // The page being tried again or waiting long for data; `silent` counted up to the moment asked.
     std::optional<PageWait> wait;
     // The last keyword whose list ended before the pages asked for, and the page it ended at.

@@ -5,6 +5,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunDirectory.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace korvex::journal {
@@ -18,16 +23,101 @@ std::string Named(const std::filesystem::path& file)
     return file.string();
 }
 
-// What the user is told when the file cannot be used at all.
+// Why the system refused the journal, in the user's words; empty for a cause without a name of its own.
+std::string SystemCause(int systemError)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT: return "磁盘已满";
+    case EROFS: return "文件夹只读";
+    case EACCES:
+    case EPERM: return "没有读写采集记录文件的权限";
+    case EFBIG: return "采集记录文件超出了系统允许的大小";
+    default: break;
+    }
+    return {};
+}
+
+// Why the journal cannot be used, in the user's words: SQLite's own texts are English and go to
+// the log only.
+std::string Cause(const SqliteError& error)
+{
+    if (error.code == SQLITE_FULL)
+        return "磁盘已满";
+    if (std::string cause = SystemCause(error.systemError); !cause.empty())
+        return cause;
+    switch (error.code) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "采集记录文件已损坏";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "采集记录文件正被另一个程序使用";
+    case SQLITE_READONLY: return "采集记录文件只读";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "没有读写采集记录文件的权限";
+    case SQLITE_IOERR: return "读写采集记录文件时出错";
+    default: break;
+    }
+    return "无法使用采集记录文件";
+}
+
+// The cause of a journal that cannot be opened, saying that it is the journal.
+std::string OpenCause(const std::string& cause)
+{
+    return cause.find("采集记录") == std::string::npos ? cause + "，无法使用采集记录" : cause;
+}
+
+// The folder the journal is in, when it is what stops the journal.
+std::string FolderCause(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    struct statvfs mounted {};
+    if (::statvfs(folder.c_str(), &mounted) == 0) {
+        if ((mounted.f_flag & ST_RDONLY) != 0)
+            return "文件夹只读";
+        if (mounted.f_bavail == 0)
+            return "磁盘已满";
+    }
+    if (::access(folder.c_str(), W_OK) != 0)
+        return SystemCause(errno);
+    return {};
+}
+
+std::string SqliteDetail(const SqliteError& error)
+{
+    return "[sqlite " + std::to_string(error.code) + ": " + error.message +
+           (error.systemError != 0 ? ", " + std::string(std::strerror(error.systemError)) : std::string()) + "]";
+}
+
+// What the user is told when the file cannot be used at all; the log gets SQLite's own words too.
 std::string OpenProblem(const std::filesystem::path& file, const SqliteError& error)
 {
-    if (error.code == SQLITE_CORRUPT || error.code == SQLITE_NOTADB)
-        return "采集记录文件已损坏，本次采集不写入记录：" + Named(file) + "（" + error.message + "）";
-    if (error.code == SQLITE_BUSY || error.code == SQLITE_LOCKED)
-        return "采集记录文件正被另一个程序使用，本次采集不写入记录：" + Named(file);
-    if (error.code == SQLITE_FULL)
-        return "磁盘已满，本次采集不写入记录：" + Named(file);
-    return "无法使用采集记录文件，本次采集不写入记录：" + Named(file) + "（" + error.message + "）";
+    std::string cause = Cause(error);
+    if (const std::string folderCause = FolderCause(file); error.code == SQLITE_CANTOPEN && !folderCause.empty())
+        cause = folderCause;
+    const std::string problem = OpenCause(cause) + "，本次采集不写入记录：" + Named(file);
+    platform::LogWarning(kLog, problem + " " + SqliteDetail(error));
+    return problem;
+}
+
+// A list kept as one text: every item followed by a line break, so that no items and one empty
+// item differ.
+std::string Lines(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += item + "\n";
+    return text;
+}
+
+std::vector<std::string> Items(const std::string& lines)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t end = lines.find('\n'); end != std::string::npos; end = lines.find('\n', start)) {
+        items.push_back(lines.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
 }
 
 }  // namespace
@@ -45,11 +135,13 @@ JournalOpening Journal::Open(const std::filesystem::path& file, std::int64_t now
     lockFile += ".lock";
     std::optional<platform::FileLock> lock = platform::FileLock::TryAcquire(lockFile, lockFailure, lockMessage);
     if (!lock) {
+        const std::string folderCause = FolderCause(file);
         const std::string problem =
             lockFailure == platform::FileLock::Failure::HeldElsewhere
                 ? "采集记录正被另一个运行中的本程序使用，本次采集不写入记录：" + Named(file)
-                : "无法使用采集记录文件，本次采集不写入记录：" + Named(file) + "（" + lockMessage + "）";
-        platform::LogWarning(kLog, problem);
+                : OpenCause(folderCause.empty() ? "无法使用采集记录文件" : folderCause) + "，本次采集不写入记录：" +
+                      Named(file);
+        platform::LogWarning(kLog, problem + (lockMessage.empty() ? "" : " [" + lockMessage + "]"));
         return {nullptr, problem};
     }
 
@@ -75,11 +167,8 @@ JournalOpening Journal::Open(const std::filesystem::path& file, std::int64_t now
                 break;
         }
     }
-    if (schema != SchemaState::Ready || error.Failed()) {
-        const std::string problem = OpenProblem(file, error);
-        platform::LogWarning(kLog, problem);
-        return {nullptr, problem};
-    }
+    if (schema != SchemaState::Ready || error.Failed())
+        return {nullptr, OpenProblem(file, error)};
 
     std::unique_ptr<Journal> journal(new Journal(std::move(*database), std::move(*lock), file));
     if (!journal->StartSession(now))
@@ -138,11 +227,8 @@ bool Journal::Fail(const SqliteError& error)
     if (failed_)
         return false;
     failed_ = true;
-    problem_ = error.code == SQLITE_FULL ? "磁盘已满，采集记录停止写入，采集继续：" + Named(file_)
-               : (error.code == SQLITE_CORRUPT || error.code == SQLITE_NOTADB)
-                   ? "采集记录文件已损坏，采集记录停止写入，采集继续：" + Named(file_)
-                   : "采集记录写入失败，采集记录停止写入，采集继续：" + Named(file_) + "（" + error.message + "）";
-    platform::LogWarning(kLog, problem_ + " [sqlite " + std::to_string(error.code) + ": " + error.message + "]");
+    problem_ = Cause(error) + "，采集记录停止写入，采集继续：" + Named(file_);
+    platform::LogWarning(kLog, problem_ + " " + SqliteDetail(error));
     if (inTransaction_) {
         database_.Execute("ROLLBACK");
         inTransaction_ = false;
@@ -238,7 +324,79 @@ RestorableSession Journal::Restorable()
         if (runs->Error().Failed())
             Fail(runs->Error());
     }
+    ReadBatch(restorable);
     return failed_ ? RestorableSession{} : restorable;
+}
+
+void Journal::ReadBatch(RestorableSession& restorable)
+{
+    SqliteStatement* batch =
+        Statement("SELECT id, inputs, searches, place_mode, video_pages, comment_pages, output, video_ids_output, "
+                  "filter_keywords, filter_by, browser, show_browser FROM batches WHERE session_id = ? "
+                  "ORDER BY id DESC LIMIT 1");
+    if (!batch)
+        return;
+    batch->Bind(1, previousSessionId_);
+    if (batch->Step())
+        restorable.batch = BatchRecord{batch->Integer(0),      Items(batch->Text(1)), batch->Integer(2) != 0,
+                                       batch->Integer(3) != 0, batch->Integer(4),     batch->Integer(5),
+                                       batch->Text(6),         batch->Text(7),        Items(batch->Text(8)),
+                                       batch->Text(9),         batch->Text(10),       batch->Integer(11) != 0};
+    if (batch->Error().Failed())
+        Fail(batch->Error());
+    if (!restorable.batch || failed_)
+        return;
+    SqliteStatement* runs = Statement("SELECT id, kind, target, settings, pages_done, next_cursor, ended_at IS NOT "
+                                      "NULL, coalesce(end_reason, '') FROM runs WHERE batch_id = ? ORDER BY id");
+    if (!runs)
+        return;
+    runs->Bind(1, restorable.batch->id);
+    while (runs->Step())
+        restorable.batchRuns.push_back({runs->Integer(0), runs->Text(1), runs->Text(2), runs->Text(3),
+                                        static_cast<int>(runs->Integer(4)), runs->Text(5), runs->Integer(6) != 0,
+                                        runs->Text(7)});
+    if (runs->Error().Failed())
+        Fail(runs->Error());
+}
+
+bool Journal::BeginBatch(const BatchRecord& batch)
+{
+    std::lock_guard guard(mutex_);
+    SqliteStatement* insert = Write(
+        "INSERT INTO batches (session_id, inputs, searches, place_mode, video_pages, comment_pages, output, "
+        "video_ids_output, filter_keywords, filter_by, browser, show_browser) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!insert)
+        return false;
+    insert->Bind(1, sessionId_);
+    insert->Bind(2, Lines(batch.inputs));
+    insert->Bind(3, std::int64_t{batch.searches});
+    insert->Bind(4, std::int64_t{batch.placeMode});
+    insert->Bind(5, static_cast<std::int64_t>(batch.videoPages));
+    insert->Bind(6, static_cast<std::int64_t>(batch.commentPages));
+    insert->Bind(7, batch.output);
+    insert->Bind(8, batch.videoIdsOutput);
+    insert->Bind(9, Lines(batch.filterKeywords));
+    insert->Bind(10, batch.filterBy);
+    insert->Bind(11, batch.browser);
+    insert->Bind(12, std::int64_t{batch.showBrowser});
+    if (!Finish(*insert))
+        return false;
+    batchId_ = database_.LastInsertId();
+    return true;
+}
+
+bool Journal::ContinueBatch(std::int64_t batchId)
+{
+    std::lock_guard guard(mutex_);
+    SqliteStatement* adopt = Write("UPDATE batches SET session_id = ? WHERE id = ?");
+    if (!adopt)
+        return false;
+    adopt->Bind(1, sessionId_);
+    adopt->Bind(2, batchId);
+    if (!Finish(*adopt))
+        return false;
+    batchId_ = batchId;
+    return true;
 }
 
 bool Journal::AdoptRestorable()
@@ -380,8 +538,8 @@ std::optional<std::int64_t> Journal::BeginRun(const RunRecord& run, std::int64_t
 {
     std::lock_guard guard(mutex_);
     SqliteStatement* insert =
-        Write("INSERT INTO runs (session_id, kind, target, settings, started_at, pages_done, next_cursor) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        Write("INSERT INTO runs (session_id, kind, target, settings, started_at, pages_done, next_cursor, batch_id) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert)
         return std::nullopt;
     insert->Bind(1, sessionId_);
@@ -391,6 +549,10 @@ std::optional<std::int64_t> Journal::BeginRun(const RunRecord& run, std::int64_t
     insert->Bind(5, now);
     insert->Bind(6, static_cast<std::int64_t>(run.pagesDone));
     insert->Bind(7, run.nextCursor.empty() ? std::string("0") : run.nextCursor);
+    if (batchId_ != 0)
+        insert->Bind(8, batchId_);
+    else
+        insert->BindNull(8);
     if (!Finish(*insert))
         return std::nullopt;
     return database_.LastInsertId();

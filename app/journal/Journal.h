@@ -39,7 +39,7 @@ class Journal {
 public:
     // The schema this program writes; a file of a newer one is refused and never written.
     // 1 + the upgrades of JournalSchema.cpp.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // Opens or creates the file and starts this run's session. Refused when another running program
     // holds it, when it is damaged, of a newer schema, or cannot be created.
@@ -54,6 +54,12 @@ public:
     // Takes what Restorable found into this session: its rows are this session's list rows, and its
     // cut runs can be carried on with RecordPage and EndRun.
     bool AdoptRestorable();
+
+    // A run without a window records what it was asked; the runs begun after belong to it.
+    bool BeginBatch(const BatchRecord& batch);
+    // Carries on the batch that Restorable found: it becomes this session's, and the runs begun
+    // after belong to it.
+    bool ContinueBatch(std::int64_t batchId);
 
     // A row of the video list; its id, or empty when it could not be stored.
     std::optional<std::int64_t> AddVideo(const VideoRecord& video);
@@ -92,6 +98,7 @@ private:
     Journal(SqliteDatabase database, platform::FileLock lock, std::filesystem::path file);
 
     bool StartSession(std::int64_t now);
+    void ReadBatch(RestorableSession& restorable);
     bool ClearList(const std::string& sql);
     bool Run(std::string_view sql);
     bool Fail(const SqliteError& error);
@@ -111,6 +118,7 @@ private:
     std::int64_t sessionId_ = 0;
     std::int64_t previousSessionId_ = 0;  // the session before, when it did not end cleanly
     std::int64_t nextPosition_ = 1;       // orders rows as the lists showed them
+    std::int64_t batchId_ = 0;            // the batch this session runs; 0 for the window
     bool inTransaction_ = false;
     bool failed_ = false;
     std::string problem_;

@@ -45,13 +45,34 @@ struct RunRecord {
     std::string endReason;
 };
 
+// What a run without a window was asked, so that a cut one can be carried on as it was asked.
+struct BatchRecord {
+    std::int64_t id = 0;
+    std::vector<std::string> inputs;  // the video ids to collect, or the keywords when it searches
+    bool searches = false;
+    bool placeMode = false;
+    long long videoPages = 1;
+    long long commentPages = 1;
+    std::string output;  // the comments file; its name says its format
+    std::string videoIdsOutput;
+    std::vector<std::string> filterKeywords;
+    std::string filterBy;  // "text", "region", or empty for none
+    std::string browser;
+    bool showBrowser = false;
+};
+
 // The lists and cut runs of a session that did not end cleanly.
 struct RestorableSession {
     std::vector<std::int64_t> videoRowIds;
     std::vector<VideoRecord> videos;
     std::vector<CommentRecord> comments;
     std::vector<RunRecord> cutRuns;
+    // When the session was a run without a window: what it was asked, and every run it began, ended
+    // or cut, in the order they began (some may have begun in sessions before, carrying it on).
+    std::optional<BatchRecord> batch;
+    std::vector<RunRecord> batchRuns;
 
+    // Whether there are no list rows or cut runs to offer back.
     bool Empty() const { return videos.empty() && comments.empty() && cutRuns.empty(); }
 };
 

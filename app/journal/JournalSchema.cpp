@@ -70,6 +70,26 @@ constexpr const char* kUpgrades[] = {
     "ALTER TABLE videos ADD COLUMN comment_count INTEGER;",
     // How each comment's region lookup ended, so that failed ones can be looked up again.
     "ALTER TABLE comments ADD COLUMN region_outcome TEXT NOT NULL DEFAULT '';",
+    // What a run without a window was asked, and which of the runs were its own, so that a cut one
+    // can be carried on as it was asked. Lists are kept one item a line, each line ended.
+    R"sql(
+CREATE TABLE batches (
+  id INTEGER PRIMARY KEY,
+  session_id INTEGER,
+  inputs TEXT NOT NULL,
+  searches INTEGER NOT NULL,
+  place_mode INTEGER NOT NULL,
+  video_pages INTEGER NOT NULL,
+  comment_pages INTEGER NOT NULL,
+  output TEXT NOT NULL,
+  video_ids_output TEXT NOT NULL,
+  filter_keywords TEXT NOT NULL,
+  filter_by TEXT NOT NULL,
+  browser TEXT NOT NULL,
+  show_browser INTEGER NOT NULL
+);
+ALTER TABLE runs ADD COLUMN batch_id INTEGER;
+)sql",
 };
 
 static_assert(Journal::kSchemaVersion == 1 + static_cast<int>(std::size(kUpgrades)));

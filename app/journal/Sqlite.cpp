@@ -6,7 +6,8 @@ namespace {
 
 SqliteError ErrorOf(sqlite3* database, int code)
 {
-    return {code & 0xFF, database ? sqlite3_errmsg(database) : sqlite3_errstr(code)};
+    return {code & 0xFF, database ? sqlite3_errmsg(database) : sqlite3_errstr(code),
+            database ? sqlite3_system_errno(database) : 0};
 }
 
 }  // namespace

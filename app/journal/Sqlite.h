@@ -17,6 +17,7 @@ namespace korvex::journal {
 struct SqliteError {
     int code = SQLITE_OK;  // the primary result code (SQLITE_CORRUPT, SQLITE_FULL, ...)
     std::string message;
+    int systemError = 0;  // the errno behind it, when the system refused something (ENOSPC, EROFS, ...)
 
     bool Failed() const { return code != SQLITE_OK; }
 };

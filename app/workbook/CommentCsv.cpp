@@ -65,9 +65,9 @@ bool CommentCsv::AddRow(const std::vector<std::string>& listRow)
     if (file_ == nullptr || failed_)
         return false;
     std::vector<std::string> fields;
-    fields.reserve(kCommentColumnCount);
+    fields.reserve(kCommentCellCount);
     fields.push_back(std::to_string(rowsWritten_ + 1));
-    for (std::size_t column = 1; column < kCommentColumnCount; ++column)
+    for (std::size_t column = 1; column < kCommentCellCount; ++column)
         fields.push_back(column < listRow.size() ? listRow[column] : std::string());
     if (!WriteRecord(fields))
         return false;

@@ -8,7 +8,8 @@ namespace korvex::app {
 
 // A file the export writes comment-list rows into, one row at a time, so that the caller can show
 // progress between rows. The first row is the header; every row after it holds the running count of
-// rows written (1, 2, ...) and the list row's columns 1 to 6. The file appears at the chosen path
+// rows written (1, 2, ...), the list row's columns 1 to 6 and, last, the id of the comment's video
+// (a column added after the seven that files read by position expect). The file appears at the chosen path
 // only when Close succeeds; a failed or abandoned export leaves the chosen path untouched.
 class CommentRowWriter {
 public:

@@ -9,7 +9,7 @@ namespace korvex::app {
 
 const std::vector<std::string>& CommentWorkbookHeader()
 {
-    static const std::vector<std::string> header = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+    static const std::vector<std::string> header = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间", "视频ID"};
     return header;
 }
 
@@ -57,7 +57,7 @@ bool CommentWorkbook::AddRow(const std::vector<std::string>& listRow)
     if (!WriteCell(row, 0, std::to_string(rowsWritten_ + 1)))
         return false;
     static const std::string kNoCell;
-    for (std::size_t column = 1; column < kCommentColumnCount; ++column) {
+    for (std::size_t column = 1; column < kCommentCellCount; ++column) {
         if (!WriteCell(row, column, column < listRow.size() ? listRow[column] : kNoCell))
             return false;
     }

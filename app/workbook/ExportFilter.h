@@ -6,10 +6,12 @@
 
 namespace korvex::app {
 
-// Columns of a comment-list row: 序号, 用户, UID, 地区, sec_uid, 内容, 时间.
+// Columns of a comment-list row: 序号, 用户, UID, 地区, sec_uid, 内容, 时间; after them, not shown,
+// the id of the video the comment belongs to.
 inline constexpr std::size_t kCommentRegionColumn = 3;
 inline constexpr std::size_t kCommentTextColumn = 5;
-inline constexpr std::size_t kCommentColumnCount = 7;
+inline constexpr std::size_t kCommentVideoIdCell = 7;
+inline constexpr std::size_t kCommentCellCount = 8;
 
 // Which comment-list rows the export writes. With neither box ticked every row passes. Otherwise
 // the tested cell is the comment text when "by text" is ticked (also when both are) and the region

@@ -216,8 +216,11 @@ TEST_F(CommentCollectionTest, OnePageOfCommentsWithTheirRegionsThenExported)
     ASSERT_EQ(sheets.size(), 1u);
     const auto values = korvex::app::testing::Values(sheets.front());
     ASSERT_EQ(values.size(), 7u);
-    for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(values[0].back(), "视频ID");
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(values[i + 1][3], CommentRow(i)[3].toStdString());
+        EXPECT_EQ(values[i + 1][7], "7001") << "the video the comment was collected from";
+    }
 }
 
 TEST_F(CommentCollectionTest, NoPagesMeansNoRequestAndTheVideoIsDoneAtOnce)
@@ -301,6 +304,9 @@ TEST_F(CommentCollectionTest, ASecondVideoWaitsInTheQueueAndIsCollectedWhenTheFi
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(CommentRow(i), ExpectedRow(i + 1, firstComments[i])) << i;
         EXPECT_EQ(CommentRow(i + 3), ExpectedRow(i + 4, secondComments[i])) << i;
+        // Each row keeps the id of its own video for the export, unseen.
+        EXPECT_EQ(window->CommentList()->CellText(i, 7), "7004") << i;
+        EXPECT_EQ(window->CommentList()->CellText(i + 3, 7), "7005") << i;
     }
     const auto requests = CommentRequests();
     ASSERT_EQ(requests.size(), 2u);

@@ -19,7 +19,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+// The seven columns files read by position expect, then the comment's video.
+const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间", "视频ID"};
 
 }  // namespace
 
@@ -29,19 +30,21 @@ protected:
     {
         WindowFixture::SetUp();
         korvex::app::ConnectWorkflows(*window);
-        AddComment("甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40");
-        AddComment("乙", "102", "IP属地：广东", "MS4wB", "美食一般", "2020-09-13 12:27:40");
-        AddComment("丙", "123456789012345678901", "", "000123456789012345678", "推荐这家", "2020-09-13 12:28:40");
+        AddComment("甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40", "7001");
+        AddComment("乙", "102", "IP属地：广东", "MS4wB", "美食一般", "2020-09-13 12:27:40", "7001");
+        AddComment("丙", "123456789012345678901", "", "000123456789012345678", "推荐这家", "2020-09-13 12:28:40",
+                   "7234567890123456789");
     }
 
+    // A row as the collection fills it, the video's id kept with it but not shown.
     void AddComment(const char* nickname, const char* uid, const char* region, const char* secUid, const char* text,
-                    const char* time)
+                    const char* time, const char* videoId)
     {
         auto* list = window->CommentList();
         const int row = list->InsertRow();
         list->SetCell(row, 0, QString::number(list->RowCount()));
-        const char* cells[] = {nickname, uid, region, secUid, text, time};
-        for (int column = 1; column <= 6; ++column)
+        const char* cells[] = {nickname, uid, region, secUid, text, time, videoId};
+        for (int column = 1; column <= 7; ++column)
             list->SetCell(row, column, Utf8(cells[column - 1]));
     }
 
@@ -79,9 +82,12 @@ TEST_F(CommentExportTest, WholeListWithHeaderRunningCountAndTextCells)
     const Rows rows = Export("", false, false);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], kHeader);
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐",
+                                                 "2020-09-13 12:26:40", "7001"}));
     EXPECT_EQ(rows[3][2], "123456789012345678901");
     EXPECT_EQ(rows[3][4], "000123456789012345678");
+    EXPECT_EQ(rows[3][7], "7234567890123456789");
+    EXPECT_EQ(window->CommentList()->ColumnCount(), 7) << "the list shows the id of no video";
     const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
     for (const auto& cell : sheets.front().rows[3]) {
         if (cell.value) {
@@ -132,9 +138,10 @@ TEST_F(CommentExportTest, ACsvNameGetsACsvFileWithTheSameRows)
         ASSERT_TRUE(read.has_value()) << name;
         EXPECT_TRUE(read->byteOrderMark) << name;
         EXPECT_EQ(read->rows, (Rows{kHeader,
-                                    {"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40"},
+                                    {"1", "甲", "101", "IP属地：浙江", "MS4wA", "好吃的美食推荐", "2020-09-13 12:26:40",
+                                     "7001"},
                                     {"2", "丙", "123456789012345678901", "", "000123456789012345678", "推荐这家",
-                                     "2020-09-13 12:28:40"}}))
+                                     "2020-09-13 12:28:40", "7234567890123456789"}}))
             << name;
     }
 }

@@ -176,6 +176,8 @@ TEST_F(JournalWindowTest, ACutRunIsRestoredAndItsCollectionCarriedOnWhereItWasCu
         const SampleComment& comment = sample[static_cast<std::size_t>(i)];
         EXPECT_EQ(comments->CellText(i, 2), comment.hasUser ? comment.uid.value_or("") : "") << i;
         EXPECT_EQ(comments->CellText(i, 5), comment.text.value_or("")) << i;
+        // Restored or read, a row keeps its own video's id for the export.
+        EXPECT_EQ(comments->CellText(i, 7), "7102") << i;
     }
     EXPECT_EQ(dialogs.messages.size(), 1u);
 

@@ -86,6 +86,11 @@ TEST_F(ProgressStatusLineTest, ARunningCollectionShowsItsFiguresAndTheTitleItsSh
     ASSERT_TRUE(PumpUntil([&] { return window->windowTitle() == Utf8(korvex::app::kMainWindowCaption); }));
     EXPECT_TRUE(Shows("视频 7031 采集失败 · 第 2/2 页 · 评论 3 · 地区 1/3")) << Line()->FullText().toStdString();
     EXPECT_TRUE(Shows("上次失败：视频 7031 第 2 页：数据服务返回 HTTP 500")) << Line()->FullText().toStdString();
+
+    // The next collection is a run of its own: the failure before is no part of its line.
+    CollectTwoComments();
+    ASSERT_TRUE(PumpUntil([&] { return Shows("采集视频 7031 · 第 1/2 页 · 评论 2/6"); }));
+    EXPECT_FALSE(Shows("上次失败")) << Line()->FullText().toStdString();
 }
 
 // A search and a collection at once: the line shows both, the title the collection; a line longer

@@ -1,3 +1,4 @@
+#include "PumpUntil.h"
 #include "WindowFixture.h"
 #include "app/ReportList.h"
 #include "app/SettingsStore.h"
@@ -10,10 +11,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <sys/stat.h>
 
+using korvex::test::PumpUntil;
 using korvex::test::Utf8;
 using korvex::test::WindowFixture;
 
@@ -83,6 +87,44 @@ TEST_F(SettingsStoreTest, TheMarksThemselvesComeBackAsLineBreakAndQuote)
     Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8("x><br><y#引号"));
     Restart();
     EXPECT_EQ(Find<QPlainTextEdit>("编辑框_导出关键词")->toPlainText(), Utf8("x\ny\""));
+}
+
+// What is typed and ticked is saved a moment after it changes, and at once when a run starts: a
+// window that never gets to close (a crash, a kill) leaves it for the next start all the same.
+TEST_F(SettingsStoreTest, TextsAndOptionsOfAWindowThatNeverClosedComeBack)
+{
+    Find<QPlainTextEdit>("编辑框_搜索关键词")->setPlainText(Utf8("美食\n旅游"));
+    Find<QLineEdit>("编辑框_视频页数")->setText("4");
+    Find<QPlainTextEdit>("编辑框_导出关键词")->setPlainText(Utf8("浙江"));
+    Find<QRadioButton>("单选框2")->setChecked(true);
+    Find<QCheckBox>("选择框2")->setChecked(true);
+    EXPECT_EQ(StoredValue("编辑框_视频页数"), "") << "not on every keystroke";
+    ASSERT_TRUE(PumpUntil([&] { return StoredValue("编辑框_视频页数") == "4"; }));
+    EXPECT_EQ(StoredValue("编辑框_搜索关键词"), "美食><br><旅游");
+
+    // Typed right before the search is started: saved by the click, before any pause.
+    Find<QLineEdit>("编辑框_评论页数")->setText("7");
+    QTest::mouseClick(Find<QPushButton>("按钮_开始"), Qt::LeftButton);
+    EXPECT_EQ(StoredValue("编辑框_评论页数"), "7");
+
+    const std::unique_ptr<korvex::app::MainWindow> neverClosed = std::move(window);
+    OpenWindow();
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_搜索关键词")->toPlainText(), Utf8("美食\n旅游"));
+    EXPECT_EQ(Find<QLineEdit>("编辑框_视频页数")->text(), "4");
+    EXPECT_EQ(Find<QLineEdit>("编辑框_评论页数")->text(), "7");
+    EXPECT_EQ(Find<QPlainTextEdit>("编辑框_导出关键词")->toPlainText(), Utf8("浙江"));
+    EXPECT_FALSE(Find<QRadioButton>("单选框1")->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("单选框2")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("选择框1")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("选择框2")->isChecked());
+
+    // Ticked back to the defaults, they come back as defaults.
+    Find<QRadioButton>("单选框1")->setChecked(true);
+    Find<QCheckBox>("选择框2")->setChecked(false);
+    Restart();
+    EXPECT_TRUE(Find<QRadioButton>("单选框1")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("单选框2")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("选择框2")->isChecked());
 }
 
 // A file written by an editor elsewhere: a byte-order mark, a mode the user chose, and a link

@@ -1,5 +1,6 @@
 #include "UtcText.h"
 #include "WorkflowFixture.h"
+#include "app/ProgressStatusLine.h"
 #include "app/ReportList.h"
 #include "app/engine/ProgressText.h"
 #include "tools/sampleservice/SampleData.h"
@@ -38,6 +39,14 @@ protected:
     }
 
     QPushButton* StartButton() { return Find<QPushButton>("按钮_开始"); }
+
+    // The status line along the window's bottom, read now.
+    std::string StatusLine()
+    {
+        auto* line = Find<korvex::app::ProgressStatusLine>("状态栏");
+        line->Refresh();
+        return line->FullText().toStdString();
+    }
 
     std::vector<RecordedRequest> ApiRequests()
     {
@@ -207,6 +216,7 @@ TEST_F(VideoSearchTest, APageThatFailsEveryTryEndsItsKeywordAndTheSearchTellsOnc
     EXPECT_FALSE(text.contains(Utf8("火锅"))) << text.toStdString();
     EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
     EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
+    EXPECT_TRUE(StatusLine().starts_with("搜索完成 · 视频 30 · 1 页获取失败 · 用时 ")) << StatusLine();
 }
 
 TEST_F(VideoSearchTest, AnswersThatAreNoJsonOrNoSuccessAreAskedAgainThenToldInOneMessage)
@@ -233,8 +243,18 @@ TEST_F(VideoSearchTest, AnswersThatAreNoJsonOrNoSuccessAreAskedAgainThenToldInOn
         EXPECT_TRUE(text.startsWith(Utf8("部分页面获取失败："))) << text.toStdString();
         EXPECT_TRUE(text.contains(Utf8("美食")) && text.contains(Utf8("火锅")) && text.contains(Utf8(c.reason)))
             << text.toStdString();
+        // Nothing came: the search failed, and says why.
+        EXPECT_TRUE(StatusLine().starts_with("搜索失败 · 视频 0 · 2 页获取失败 · 用时 ")) << StatusLine();
+        EXPECT_NE(StatusLine().find("上次失败：“火锅” 第 1 页："), std::string::npos) << StatusLine();
     }
     EXPECT_EQ(window->VideoList()->RowCount(), 0);
+
+    // The next search that goes well shows no failure of the one before.
+    FailRequests(FailureMode::Normal, 0, -1);
+    Search("美食", "1");
+    ASSERT_TRUE(WaitForSearchEnd());
+    EXPECT_TRUE(StatusLine().starts_with("搜索完成 · 视频 10 · 用时 ")) << StatusLine();
+    EXPECT_EQ(StatusLine().find("上次失败"), std::string::npos) << StatusLine();
 }
 
 // The empty answer says "has_more" 0: an honest end, and no second page is asked for.

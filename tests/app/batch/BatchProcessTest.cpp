@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -29,7 +30,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
-const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+const std::vector<std::string> kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间", "视频ID"};
 
 std::string UtcTime(long long seconds)
 {
@@ -41,8 +42,8 @@ std::string UtcTime(long long seconds)
     return text;
 }
 
-// A comment's row as the export writes it, numbered `number`.
-std::vector<std::string> RowOf(const SampleComment& comment, int number)
+// A comment of video `videoId` as the export writes it, numbered `number`.
+std::vector<std::string> RowOf(const SampleComment& comment, int number, const std::string& videoId)
 {
     const std::string secUid = comment.hasUser ? comment.secUid.value_or("") : "";
     return {std::to_string(number),
@@ -51,7 +52,21 @@ std::vector<std::string> RowOf(const SampleComment& comment, int number)
             korvex::sampleservice::RegionFor(secUid),
             secUid,
             comment.text.value_or(""),
-            comment.createTime ? UtcTime(*comment.createTime) : ""};
+            comment.createTime ? UtcTime(*comment.createTime) : "",
+            videoId};
+}
+
+// The terminal columns of a text, a Chinese character taking two.
+std::size_t Columns(const std::string& text)
+{
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        columns += length >= 3 ? 2 : 1;
+        i += length;
+    }
+    return columns;
 }
 
 std::string ReadText(const std::filesystem::path& file)
@@ -149,13 +164,33 @@ protected:
     std::unique_ptr<ChildProgram> last;
 };
 
+// --help is Chinese throughout, and every option's description starts in one column however wide
+// the Chinese value names before it are.
 TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSaysWhy)
 {
     ASSERT_EQ(Run({"--help"}), 0) << last->Err();
-    for (const char* option : {"--batch", "--ids", "--keywords", "--place", "--video-pages", "--comment-pages", "--out",
-                               "--video-ids-out", "--filter-keyword", "--filter-by", "--browser", "--show-browser", "--resume",
-                               "--retry-failed-regions"})
-        EXPECT_NE(last->Out().find(option), std::string::npos) << option;
+    const std::string help = last->Out();
+    for (const char* option : {"-h, --help", "--batch", "--ids", "--keywords", "--place", "--video-pages",
+                               "--comment-pages", "--out", "--video-ids-out", "--filter-keyword", "--filter-by",
+                               "--browser", "--show-browser", "--resume", "--retry-failed-regions"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    for (const char* english : {"Displays", "help on", "Usage", "Options:", "--help-all"})
+        EXPECT_EQ(help.find(english), std::string::npos) << english << "\n" << help;
+    EXPECT_TRUE(help.starts_with("用法：korvex [选项]\n")) << help;
+    std::set<std::size_t> descriptionColumns;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  -"))
+            continue;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        const std::size_t description = line.find_first_not_of(' ', gap);
+        descriptionColumns.insert(Columns(line.substr(0, description)));
+        EXPECT_LE(Columns(line), 100u) << line;
+    }
+    EXPECT_EQ(descriptionColumns.size(), 1u) << help;
+    EXPECT_EQ(Run({"-h"}), 0);
+    EXPECT_EQ(last->Out(), help);
 
     const std::string ids = File("ids.txt", "7001\n");
     const std::string keywords = File("keywords.txt", "美食\n");
@@ -176,7 +211,9 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
         {{"--batch", "--ids", ids, "--place", "--out", out}, "--place"},
         {{"--batch", "--bogus"}, "bogus"},
         {{"--batch", "--resume", "--ids", ids, "--out", out}, "--resume 不和"},
-        {{"--batch", "--resume"}, "--out"},
+        {{"--batch", "--resume", "--comment-pages", "2"}, "--resume 沿用上次运行的参数，不能另给 --comment-pages"},
+        {{"--batch", "--resume", "--filter-by", "text"}, "--resume 沿用上次运行的参数"},
+        {{"--batch", "--resume", "--out", Output("out.txt")}, ".xlsx 或 .csv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -201,7 +238,7 @@ TEST_F(BatchProcessTest, VideoIdsFromAFileEndUpInTheWorkbookAndTheRunLog)
     for (const char* video : {"7001", "7002"}) {
         const auto comments = korvex::sampleservice::VideoComments(video);
         for (std::size_t i = 0; i < 3; ++i)
-            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size()), video));
     }
     const auto sheets = ReadWorkbook(workbook);
     ASSERT_EQ(sheets.size(), 1u);
@@ -256,7 +293,7 @@ TEST_F(BatchProcessTest, KeywordsAreSearchedAndTheVideosFoundAreCollected)
     for (std::size_t v = 0; v < 2; ++v) {
         const auto comments = korvex::sampleservice::VideoComments(videos[v].awemeId);
         for (std::size_t i = 0; i < 2; ++i)
-            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+            expected.push_back(RowOf(comments[i], static_cast<int>(expected.size()), videos[v].awemeId));
     }
     const auto sheets = ReadWorkbook(workbook);
     ASSERT_EQ(sheets.size(), 1u);
@@ -289,7 +326,7 @@ TEST_F(BatchProcessTest, AStopSignalEndsTheRunAndTheWorkbookHoldsWhatWasCollecte
         ASSERT_LT(rows.size(), 1u + 9u) << "stopped before the end";
         EXPECT_EQ(rows[0], kHeader);
         for (std::size_t i = 1; i < rows.size(); ++i) {
-            std::vector<std::string> expected = RowOf(comments[i - 1], static_cast<int>(i));
+            std::vector<std::string> expected = RowOf(comments[i - 1], static_cast<int>(i), "7001");
             // The last one may have been stopped during its lookup.
             if (i + 1 == rows.size() && rows[i][3].empty())
                 expected[3].clear();
@@ -464,6 +501,114 @@ TEST_F(BatchProcessTest, AKilledRunIsRestoredAndCarriedOnAtItsSavedCursor)
     // Carried on and ended cleanly: nothing is left to resume.
     EXPECT_EQ(Run({"--batch", "--resume", "--out", Output("again.xlsx")}), 1);
     EXPECT_NE(last->Err().find("没有可以恢复的采集"), std::string::npos) << last->Err();
+}
+
+// SIGKILL during the 4th of ten videos, between two videos, and during a search: --resume carries the
+// cut run on as it was asked (its videos and keywords, pages, filter and output) and ends with
+// exactly the rows an uninterrupted run writes, each once. The service holds back one request, so
+// that the kill lands where it is meant to whatever the machine's speed.
+TEST_F(BatchProcessTest, AKilledRunIsCarriedOnToTheRowsOfAnUninterruptedOne)
+{
+    auto settings = service.Settings();
+    settings.commentsPerPage = 1;
+    settings.videosPerPage = 2;
+    service.SetSettings(settings);
+    std::vector<std::string> videos;
+    std::string idsText;
+    for (int i = 1; i <= 10; ++i) {
+        videos.push_back(std::to_string(7100 + i));
+        idsText += videos.back() + "\n";
+    }
+    // A province some of the twenty comments are from, and some not.
+    const std::string region = korvex::sampleservice::RegionFor(
+        korvex::sampleservice::VideoComments(videos[0])[0].secUid.value_or(""));
+    const std::string province = region.substr(region.size() - 6);
+    Rows expected = {kHeader};
+    for (const std::string& video : videos) {
+        const auto comments = korvex::sampleservice::VideoComments(video);
+        for (std::size_t i = 0; i < 2; ++i) {
+            std::vector<std::string> row = RowOf(comments[i], static_cast<int>(expected.size()), video);
+            if (row[3].find(province) != std::string::npos)
+                expected.push_back(std::move(row));
+        }
+    }
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_LT(expected.size(), 1u + 20u);
+
+    const std::vector<std::string> idsRun = {"--batch", "--ids", File("ten.txt", idsText), "--comment-pages", "2",
+                                             "--filter-by", "region", "--filter-keyword", province};
+    const std::string found = Output("found.txt");
+    const std::vector<std::string> searchRun = {"--batch", "--keywords", File("keywords.txt", "美食\n旅游\n"),
+                                                "--video-pages", "2", "--video-ids-out", found};
+    const auto uninterrupted = [&](std::vector<std::string> arguments, const std::string& out) {
+        arguments.insert(arguments.end(), {"--out", out});
+        EXPECT_EQ(Run(arguments), 0) << last->Err();
+        const auto read = ReadCsv(out);
+        return read ? read->rows : Rows{};
+    };
+    const Rows idsRows = uninterrupted(idsRun, Output("ids.csv"));
+    EXPECT_EQ(idsRows, expected);
+    const Rows searchRows = uninterrupted(searchRun, Output("search.csv"));
+    const std::string foundIds = ReadText(found);
+    ASSERT_EQ(searchRows.size(), 1u + 8u) << "two keywords, two pages of two videos, a comment each";
+
+    const struct {
+        const char* name;
+        const std::vector<std::string>& run;
+        const Rows& rows;
+        int held;  // the API request held back: the one after this many
+        std::string out;
+        std::string resumedOut;  // --out of --resume; empty: none, the cut run's own file
+        const char* carriedOn;
+    } cases[] = {
+        {"during the 4th video, its second page held", idsRun, idsRows, 7, Output("cut4.csv"), "",
+         "继续上次的运行：还剩 7 个视频"},
+        {"between videos, the 5th one's first page held", idsRun, idsRows, 8, Output("cut5.xlsx"),
+         Output("cut5.csv"), "继续上次的运行：还剩 6 个视频"},
+        {"during a search, the 2nd keyword's second page held", searchRun, searchRows, 3, Output("cutsearch.csv"), "",
+         "继续上次的运行：还剩 1 个关键词、4 个视频"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.ClearRequests();
+        std::filesystem::remove(found);
+        auto held = service.Settings();
+        held.mode = korvex::sampleservice::FailureMode::Hang;
+        held.passFirst = c.held;
+        held.remaining = 1;
+        service.SetSettings(held);
+        std::vector<std::string> arguments = c.run;
+        arguments.insert(arguments.end(), {"--out", c.out});
+        last = Start(arguments);
+        const auto apiRequests = [&] {
+            std::size_t count = 0;
+            for (const auto& request : service.Requests())
+                count += request.path == "/api.php" ? 1 : 0;
+            return count;
+        };
+        for (int i = 0; i < 6000 && apiRequests() <= static_cast<std::size_t>(c.held) && !last->Wait(std::chrono::seconds(0));
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(apiRequests(), static_cast<std::size_t>(c.held) + 1) << last->Err();
+        last->Signal(SIGKILL);
+        ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + SIGKILL);
+        service.SetSettings(settings);
+
+        std::vector<std::string> resume = {"--batch", "--resume"};
+        if (!c.resumedOut.empty())
+            resume.insert(resume.end(), {"--out", c.resumedOut});
+        ASSERT_EQ(Run(resume), 0) << last->Err();
+        EXPECT_NE(last->Out().find(c.carriedOn), std::string::npos) << last->Out();
+        const auto read = ReadCsv(c.resumedOut.empty() ? c.out : c.resumedOut);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows, c.rows);
+        if (!c.resumedOut.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(c.out)) << "the cut run's file is not written";
+        }
+        if (&c.run == &searchRun) {
+            EXPECT_EQ(ReadText(found), foundIds);
+        }
+    }
 }
 
 // Another program holding the journal is told on stderr; the run still collects and exits 0.

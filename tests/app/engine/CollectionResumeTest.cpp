@@ -3,6 +3,8 @@
 #include "app/engine/CachedRegions.h"
 #include "app/engine/CollectionJournal.h"
 #include "app/engine/CommentCollection.h"
+#include "app/engine/SearchJournal.h"
+#include "app/engine/VideoSearch.h"
 #include "app/journal/Journal.h"
 #include "tests/support/TempFolder.h"
 #include "tools/sampleservice/SampleData.h"
@@ -198,4 +200,28 @@ TEST_F(CollectionResumeTest, TheJournalHoldsTheRunAndEveryCommentOfThePagesDone)
         EXPECT_EQ(session.comments[i].region, collected[i].region) << i;
         EXPECT_EQ(session.comments[i].createTime, collected[i].createTime) << i;
     }
+}
+
+// A search's runs say how each keyword ended: one whose paging ended at a lost page is no finished
+// one, also when the keywords after it went well, so that a carried-on batch searches it again.
+TEST_F(CollectionResumeTest, ASearchRecordsWhichKeywordsLostAPage)
+{
+    FailRequests(korvex::sampleservice::FailureMode::Error, 1, 3);
+    {
+        std::unique_ptr<korvex::journal::Journal> journal = OpenJournal();
+        ASSERT_TRUE(journal->BeginBatch({}));
+        korvex::engine::SearchJournal recording(journal.get(), korvex::engine::SearchMode::Keyword, 2, nullptr);
+        const korvex::engine::SearchEnd end =
+            korvex::engine::VideoSearch({{"美食", "火锅"}, korvex::engine::SearchMode::Keyword, 2}, config, fast)
+                .Run(recording);
+        ASSERT_EQ(end.lostPages.size(), 1u);
+        // Dropped without a clean end, as a kill leaves it.
+    }
+    const korvex::journal::RestorableSession session = OpenJournal()->Restorable();
+    ASSERT_TRUE(session.batch);
+    ASSERT_EQ(session.batchRuns.size(), 2u);
+    EXPECT_EQ(session.batchRuns[0].target, "美食");
+    EXPECT_EQ(session.batchRuns[0].endReason, "pages lost");
+    EXPECT_EQ(session.batchRuns[1].target, "火锅");
+    EXPECT_EQ(session.batchRuns[1].endReason, "finished");
 }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 using korvex::engine::CollectionFigures;
 using korvex::engine::CollectionTracker;
@@ -50,6 +52,16 @@ private:
     long long at_;
 };
 
+// Keeps what makes each completed comment itself, as the journal would.
+class CommentKeeper : public korvex::engine::CollectionObserver {
+public:
+    void CommentCompleted(const Comment& comment, const CollectionFigures&) override
+    {
+        identities.insert(korvex::engine::CommentIdentity(comment));
+    }
+    std::unordered_set<std::string> identities;
+};
+
 }  // namespace
 
 using ProgressEstimateTest = korvex::test::EngineFixture;
@@ -80,4 +92,38 @@ TEST_F(ProgressEstimateTest, AfterAFewCommentsTheEstimateIsWithinAThirdOfTheTime
     const auto done = tracker.Take(Clock::now());
     EXPECT_EQ(done.remaining, milliseconds(0));
     EXPECT_EQ(done.expectedComments, 10);
+}
+
+// A cut collection carried on at page 2 of 3, in the same set-up: it counts the page and the
+// comments it held, and after its third comment the estimate is within 30 % of the time it then
+// really takes. (Reckoned without them, the pages to come would look a third as full as they are.)
+TEST_F(ProgressEstimateTest, ACarriedOnCollectionCountsThePagesAndCommentsItHeld)
+{
+    auto settings = service.Settings();
+    settings.commentsPerPage = 5;
+    service.SetSettings(settings);
+    korvex::engine::Pacing paced = fast;
+    paced.afterComment = milliseconds(300);
+    LoadingRegions regions;
+
+    CommentKeeper firstPage;
+    ASSERT_EQ(korvex::engine::CommentCollection({"7002", 1}, config, regions, fast).Run(firstPage).reason,
+              korvex::engine::CollectionEndReason::Finished);
+    ASSERT_EQ(firstPage.identities.size(), 5u);
+    korvex::engine::CollectionInputs resumed("7002", 3);
+    resumed.firstPage = 2;
+    resumed.firstCursor = "5";
+    resumed.knownComments = firstPage.identities;
+
+    CollectionTracker tracker;
+    EstimateProbe probe(tracker, 5 + 3);
+    korvex::engine::CollectionFanOut observers({&tracker, &probe});
+    const auto end = korvex::engine::CommentCollection(resumed, config, regions, paced).Run(observers);
+    ASSERT_EQ(end.reason, korvex::engine::CollectionEndReason::Finished);
+    ASSERT_TRUE(probe.estimate);
+
+    const double real = std::chrono::duration<double, std::milli>(probe.endedAt - probe.askedAt).count();
+    const double estimated = static_cast<double>(probe.estimate->count());
+    EXPECT_NEAR(estimated, real, 0.3 * real) << "estimated " << estimated << " ms, really " << real << " ms";
+    EXPECT_EQ(tracker.Take(Clock::now()).expectedComments, 15) << "the whole video's";
 }

@@ -3,8 +3,12 @@
 #include "JournalFixture.h"
 
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -93,6 +97,63 @@ TEST_F(JournalTest, AFullDiskTurnsTheJournalOffWithOneMessage)
                           journal->AddComment(Comment("1", "x", "x")) == CommentStored::Failed && !journal->Commit();
         return told ? std::move(journal) : nullptr;
     }));
+}
+
+// Whether a message for the user holds nothing but Chinese, the file's name and punctuation:
+// SQLite's and the system's English words belong in the log.
+bool InTheUsersWords(const std::string& problem, const std::filesystem::path& file)
+{
+    std::string rest = problem;
+    if (const std::size_t at = rest.find(file.string()); at != std::string::npos)
+        rest.erase(at, file.string().size());
+    return std::none_of(rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// A full disk and a read-only folder are named as such, in Chinese, both when the journal is opened
+// and when it fails while writing.
+TEST_F(JournalTest, WhatStopsTheJournalIsToldInTheUsersWords)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a small or read-only folder of its own is mounted by the superuser only";
+    const std::filesystem::path mounted = folder.Path() / "mounted";
+    std::filesystem::create_directories(mounted);
+    const std::filesystem::path file = mounted / "journal.db";
+
+    // A disk that fills up while comments are written.
+    ASSERT_EQ(mount("korvex-test", mounted.c_str(), "tmpfs", 0, "size=256k"), 0);
+    ASSERT_TRUE(RunKilled([&]() -> Held {
+        std::unique_ptr<Journal> journal = Journal::Open(file, 1000).journal;
+        if (!journal)
+            return nullptr;
+        const std::string text(1000, 'x');
+        bool failed = false;
+        for (int i = 0; i < 2000 && !failed; ++i) {
+            failed = journal->AddComment(Comment("1", std::to_string(i), text)) == CommentStored::Failed ||
+                     (i % 20 == 0 && !journal->Commit());
+        }
+        const std::string problem = journal->TakeProblem();
+        return failed && problem.starts_with("磁盘已满") && InTheUsersWords(problem, file) ? std::move(journal)
+                                                                                        : nullptr;
+    }));
+    // Opened on the full disk (whatever room the killed writer left, filled).
+    {
+        std::ofstream filler(mounted / "filler", std::ios::binary);
+        const std::string block(512, 'f');
+        for (int i = 0; i < 4096 && filler; ++i)
+            filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
+    }
+    const JournalOpening full = Journal::Open(mounted / "another.db", 1000);
+    EXPECT_FALSE(full.journal);
+    EXPECT_TRUE(full.problem.starts_with("磁盘已满")) << full.problem;
+    EXPECT_TRUE(InTheUsersWords(full.problem, mounted / "another.db")) << full.problem;
+    ASSERT_EQ(umount(mounted.c_str()), 0);
+
+    ASSERT_EQ(mount("korvex-test", mounted.c_str(), "tmpfs", MS_RDONLY, nullptr), 0);
+    const JournalOpening readOnly = Journal::Open(file, 1000);
+    umount(mounted.c_str());
+    EXPECT_FALSE(readOnly.journal);
+    EXPECT_TRUE(readOnly.problem.starts_with("文件夹只读")) << readOnly.problem;
+    EXPECT_TRUE(InTheUsersWords(readOnly.problem, file)) << readOnly.problem;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using Row = std::vector<std::string>;
 
-const Row kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+// The seven columns files read by position expect, then the comment's video.
+const Row kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间", "视频ID"};
 
 bool Export(const std::vector<Row>& list, const fs::path& path)
 {
@@ -31,7 +32,8 @@ TEST(CommentCsv, PythonsCsvModuleReadsBackEveryTextExactly)
     test::TempFolder folder;
     const std::string twentyDigits = "98765432109876543210";
     const std::vector<Row> list = {
-        {"9", "张三😀", twentyDigits, "IP属地：浙江", "MS4wLjABAAAAa", "第一行\r\n第二行\n\"引号\", 逗号", "2024-03-09 16:00:02"},
+        {"9", "张三😀", twentyDigits, "IP属地：浙江", "MS4wLjABAAAAa", "第一行\r\n第二行\n\"引号\", 逗号", "2024-03-09 16:00:02",
+         "0070"},
         {"8", "", "00123", "", "", "", ""},
         {"7", "短行"},
     };
@@ -43,9 +45,9 @@ TEST(CommentCsv, PythonsCsvModuleReadsBackEveryTextExactly)
     ASSERT_EQ(read->rows.size(), 4u);
     EXPECT_EQ(read->rows[0], kHeader);
     EXPECT_EQ(read->rows[1], (Row{"1", "张三😀", twentyDigits, "IP属地：浙江", "MS4wLjABAAAAa",
-                                  "第一行\r\n第二行\n\"引号\", 逗号", "2024-03-09 16:00:02"}));
-    EXPECT_EQ(read->rows[2], (Row{"2", "", "00123", "", "", "", ""}));
-    EXPECT_EQ(read->rows[3], (Row{"3", "短行", "", "", "", "", ""}));
+                                  "第一行\r\n第二行\n\"引号\", 逗号", "2024-03-09 16:00:02", "0070"}));
+    EXPECT_EQ(read->rows[2], (Row{"2", "", "00123", "", "", "", "", ""}));
+    EXPECT_EQ(read->rows[3], (Row{"3", "短行", "", "", "", "", "", ""}));
 }
 
 // Texts from the internet must not run as formulas when the file is opened in a spreadsheet

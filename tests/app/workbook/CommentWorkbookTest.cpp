@@ -20,14 +20,16 @@ using testing::Values;
 using Row = std::vector<std::string>;
 using Table = std::vector<Row>;
 
-const Row kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间"};
+// The seven columns files read by position expect, then the comment's video.
+const Row kHeader = {"序号", "用户", "uid", "地区", "sec_uid", "评论内容", "发布时间", "视频ID"};
 
-// 序号, 用户, UID, 地区, sec_uid, 内容, 时间 as the comment list holds them.
+// 序号, 用户, UID, 地区, sec_uid, 内容, 时间 as the comment list holds them, and the video's id.
 const Table kList = {
-    {"1", "张三", "111", "IP属地：浙江", "MS4wLjABAAAAa", "今天去杭州西湖玩😀", "2024-03-09 16:00:02"},
-    {"2", "李四", "222", "IP属地：北京", "MS4wLjABAAAAb", "浙江杭州很好", "2024-03-09 16:10:32"},
-    {"3", "\"引号\"", "333", "", "MS4wLjABAAAAc", "", "2024-03-09 16:20:56"},
-    {"4", "赵六", "444", "IP属地：浙江", "MS4wLjABAAAAd", "西湖边的杭州人", "2024-03-09 16:36:27"},
+    {"1", "张三", "111", "IP属地：浙江", "MS4wLjABAAAAa", "今天去杭州西湖玩😀", "2024-03-09 16:00:02", "7001"},
+    {"2", "李四", "222", "IP属地：北京", "MS4wLjABAAAAb", "浙江杭州很好", "2024-03-09 16:10:32", "7001"},
+    {"3", "\"引号\"", "333", "", "MS4wLjABAAAAc", "", "2024-03-09 16:20:56", "7002"},
+    {"4", "赵六", "444", "IP属地：浙江", "MS4wLjABAAAAd", "西湖边的杭州人", "2024-03-09 16:36:27",
+     "7234567890123456789"},
 };
 
 Table FirstSheetValues(const fs::path& path)
@@ -113,7 +115,7 @@ TEST_F(CommentWorkbookTest, WritesTheHeaderAndTheRowsThatPassTheFilter)
         ASSERT_EQ(sheets.size(), 1u) << c.name;
         EXPECT_EQ(Values(sheets[0]), Expected(c.rows)) << c.name;
         for (const auto& row : sheets[0].rows) {
-            ASSERT_EQ(row.size(), 7u);
+            ASSERT_EQ(row.size(), kHeader.size());
             for (const auto& cell : row) {
                 EXPECT_EQ(cell.format, "@") << c.name;
                 if (cell.value) {
@@ -141,7 +143,7 @@ TEST_F(CommentWorkbookTest, CellsKeepTheirTextExactly)
     const std::string tooLong(kMaxCellTextUnits + 10, 'x');
     const Table list = {
         {"99", "用户😀", longDigits, "IP属地：浙江", "98765432109876543210", "第一行\n第二行 \"引号\" 'x' \\ <b>&amp;</b>",
-         "1710000000"},
+         "1710000000", "00720"},
         {"7", "坏\xFF字节", "1", "", "", tooLong, ""},
         {"8", "短行"},
     };
@@ -152,11 +154,11 @@ TEST_F(CommentWorkbookTest, CellsKeepTheirTextExactly)
     const auto values = Values(sheets[0]);
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[1], (Row{"1", "用户😀", longDigits, "IP属地：浙江", "98765432109876543210",
-                              "第一行\n第二行 \"引号\" 'x' \\ <b>&amp;</b>", "1710000000"}));
+                              "第一行\n第二行 \"引号\" 'x' \\ <b>&amp;</b>", "1710000000", "00720"}));
     EXPECT_EQ(sheets[0].rows[1][2].type, "s");
     EXPECT_EQ(values[2][1], "坏\xEF\xBF\xBD字节");
     EXPECT_EQ(values[2][5], std::string(kMaxCellTextUnits, 'x'));
-    EXPECT_EQ(values[3], (Row{"3", "短行", "", "", "", "", ""}));
+    EXPECT_EQ(values[3], (Row{"3", "短行", "", "", "", "", "", ""}));
 }
 
 TEST_F(CommentWorkbookTest, ReplacesAnExistingFile)
