@@ -39,8 +39,9 @@ public:
     //    number), since it would read as an infinity that no JSON text can carry.
     // Integers that 64 bits hold stay integers; every other number reads as the double nearest to
     // it (one too small for a double as zero), so that what is written back reads as the same
-    // number again. With NumberForm::Text every number is a string of its digits instead, and
-    // none is too big.
+    // number again. With NumberForm::Text every number is a string of its digits instead (one
+    // beyond a double's range, 2e308, too; an exponent past RapidJSON's reach, 1e400, is still an
+    // error).
     bool Parse(std::string_view text, NumberForm numbers = NumberForm::Value);
     // Parses in place: the document takes `buffer` into its own memory and its strings point there.
     bool ParseInsitu(std::string buffer);
