@@ -79,7 +79,8 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
         figures.commentsOnPage = 0;
         figures.commentOnPage = 0;
         const FetchedPage fetched = FetchPage(
-            client_, [&](const dataservice::DataServiceClient& client) { return client.GetComments(inputs_.videoId, cursor); },
+            client_,
+            [&](const dataservice::DataServiceClient& client) { return client.GetComments(inputs_.videoId, cursor); },
             page, pacing_, [&](const PageWait& wait) { observer.PageWaiting(wait, figures); });
         if (fetched.outcome == FetchedPage::Outcome::Stopped)
             return finish(CollectionEndReason::Stopped);

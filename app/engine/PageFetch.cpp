@@ -30,8 +30,8 @@ TryResult Judge(const dataservice::ServiceAnswer& answer, ServicePage& page, std
         return {"数据服务返回的内容不是 JSON", false};
     }
     if (const std::optional<std::string> refusal = page.Refusal()) {
-        platform::LogWarning("dataservice", "try " + std::to_string(attempt + 1) + ": the service answered no success: " +
-                                                *refusal);
+        platform::LogWarning("dataservice",
+                             "try " + std::to_string(attempt + 1) + ": the service answered no success: " + *refusal);
         return {*refusal, page.TokenRefused()};
     }
     return {};

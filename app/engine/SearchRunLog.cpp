@@ -73,8 +73,9 @@ void SearchRunLog::SearchEnded(const SearchEnd& end, const SearchFigures& figure
         reason = "stopped at keyword " + std::to_string(figures.keyword) + " of " + std::to_string(figures.keywords);
         break;
     }
-    const std::string repeated =
-        figures.videosRepeated > 0 ? " (" + Counted(figures.videosRepeated, "repeated video") + " not listed again)" : "";
+    const std::string repeated = figures.videosRepeated > 0
+                                     ? " (" + Counted(figures.videosRepeated, "repeated video") + " not listed again)"
+                                     : "";
     const std::string line = "ended (" + reason + "): " + Counted(figures.videos, "video") + repeated + ", " +
                              Counted(static_cast<long long>(end.lostPages.size()), "page") + " lost, " +
                              SecondsText(std::chrono::steady_clock::now() - start_);

@@ -39,10 +39,11 @@ public:
     //    number), since it would read as an infinity that no JSON text can carry.
     // Integers that 64 bits hold stay integers; every other number reads as the double nearest to
     // it (one too small for a double as zero), so that what is written back reads as the same
-    // number again. With NumberForm::Text every number is a string of its digits instead, and
-    // none is too big. An escape of half a surrogate pair without its other half reads as U+FFFD
-    // (see LoneSurrogates.h), so that a page's cut string neither loses its message nor yields
-    // bytes that are not UTF-8.
+    // number again. With NumberForm::Text every number is a string of its digits instead (one
+    // beyond a double's range, 2e308, too; an exponent past RapidJSON's reach, 1e400, is still an
+    // error). An escape of half a surrogate pair without its other half reads as U+FFFD (see
+    // LoneSurrogates.h), so that a page's cut string neither loses its message nor yields bytes
+    // that are not UTF-8.
     bool Parse(std::string_view text, NumberForm numbers = NumberForm::Value);
     // Parses in place: the document takes `buffer` into its own memory and its strings point there.
     bool ParseInsitu(std::string buffer);

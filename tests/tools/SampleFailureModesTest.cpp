@@ -113,7 +113,8 @@ TEST_F(SampleFailureModes, SlowAndHangingAnswersOutlastAClientTimeoutAndStopEnds
 
 TEST_F(SampleFailureModes, BadControlParametersAreRefused)
 {
-    for (const char* control : {"mode=sleepy", "scope=both", "delayMs=-5", "status=42", "videosPerPage=x", "passFirst=-1"}) {
+    for (const char* control :
+         {"mode=sleepy", "scope=both", "delayMs=-5", "status=42", "videosPerPage=x", "passFirst=-1", "shape=round"}) {
         auto result = Get(std::string("/control?") + control);
         ASSERT_TRUE(result) << control;
         EXPECT_EQ(result->status, 400) << control;
@@ -123,6 +124,35 @@ TEST_F(SampleFailureModes, BadControlParametersAreRefused)
     const auto document = ParseJson(settings->body);
     EXPECT_STREQ(document["mode"].GetString(), "normal");
     EXPECT_EQ(document["videosPerPage"].GetInt(), 10);
+    EXPECT_STREQ(document["shape"].GetString(), "sample");
+}
+
+// The shapes of real answers, set over /control until reset: the answers the engine tests read.
+TEST_F(SampleFailureModes, AShapeChangesEveryApiAnswerUntilReset)
+{
+    ASSERT_TRUE(Get("/control?shape=codebody&status=401"));
+    const auto result = Api(kCommentsQuery);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    const auto refused = ParseJson(result->body);
+    EXPECT_EQ(refused["code"].GetInt(), 401);
+    EXPECT_FALSE(refused.HasMember("result"));
+
+    ASSERT_TRUE(Get("/control?shape=web"));
+    const auto web = ApiJson("type=search&keyword=YWJj&search_source=video_search&cursor=0");
+    ASSERT_EQ(web["result"]["data"].Size(), 10u);
+    EXPECT_TRUE(web["result"]["data"][0]["aweme_info"]["aweme_id"].IsString());
+
+    ASSERT_TRUE(Get("/control?shape=numbers"));
+    const auto numbers = ApiJson(kCommentsQuery);
+    EXPECT_TRUE(numbers["result"]["comments"][0]["cid"].IsUint64());
+    EXPECT_EQ(numbers["result"]["has_more"].GetInt(), 1);
+
+    ASSERT_TRUE(Get("/control?shape=nohasmore"));
+    EXPECT_FALSE(ApiJson(kCommentsQuery)["result"].HasMember("has_more"));
+
+    ASSERT_TRUE(Get("/control/reset"));
+    EXPECT_TRUE(ApiJson(kCommentsQuery)["result"]["comments"][0]["cid"].IsString());
 }
 
 TEST_F(SampleFailureModes, PageSizesCanBeChangedAndReset)

@@ -136,6 +136,20 @@ TEST(JsonDocumentParse, BothFormsTakeTheWholeTextAndOnlyACompleteMark) {
     }
 }
 
+// Ids beyond what a double holds exactly, and numbers beyond its range, keep their digits as text.
+TEST(JsonDocumentParse, NumbersAsTextKeepEveryDigit) {
+    JsonDocument document;
+    ASSERT_TRUE(document.Parse(R"({"a":7700000000000000008,"b":-12.50e3,"c":2e308,"d":"7","e":true})",
+                               NumberForm::Text));
+    EXPECT_EQ(document.GetValueByPointer("/a").GetString(), "7700000000000000008");
+    EXPECT_EQ(document.GetValueByPointer("/b").GetString(), "-12.50e3");
+    EXPECT_EQ(document.GetValueByPointer("/c").GetString(), "2e308");
+    EXPECT_EQ(document.GetValueByPointer("/d").GetString(), "7");
+    EXPECT_TRUE(document.GetValueByPointer("/e").IsBool());
+    ASSERT_TRUE(document.Parse(R"({"a":7700000000000000008})"));
+    EXPECT_TRUE(document.GetValueByPointer("/a").IsUint64()) << "numbers stay numbers by default";
+}
+
 TEST(JsonDocumentOwnership, CopiesShareOneDocument) {
     JsonDocument original;
     ASSERT_TRUE(original.Parse("{\"a\":1}"));
