@@ -386,7 +386,7 @@ TEST_F(BatchProcessTest, IdsWrittenAsNumbersReachBothFormatsDigitForDigitAndEach
     const auto comments = korvex::sampleservice::VideoComments("7021");
     Rows expected = {kHeader};
     for (std::size_t i = 0; i < 6; ++i)
-        expected.push_back(RowOf(comments[i], static_cast<int>(expected.size())));
+        expected.push_back(RowOf(comments[i], static_cast<int>(expected.size()), "7021"));
     ASSERT_GT(std::stoull(expected[1][2]), 1ULL << 53);
 
     const std::string workbook = Output("numbers.xlsx");
