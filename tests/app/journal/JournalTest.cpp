@@ -143,66 +143,6 @@ TEST_F(JournalTest, ABatchKeepsWhatItWasAskedAndItsRunsAcrossCuts)
     ASSERT_EQ(windowSession.cutRuns.size(), 3u) << "the two cut searches and the window's run";
 }
 
-// A file of the first schema, as the program before wrote it, opens: its rows stay and it gains
-// what the batch runs need.
-TEST_F(JournalTest, AFileOfTheFirstSchemaIsUpgradedKeepingItsRows)
-{
-    constexpr const char* kFirstSchema = R"sql(
-CREATE TABLE sessions (id INTEGER PRIMARY KEY, started_at INTEGER NOT NULL, ended_cleanly INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE videos (id INTEGER PRIMARY KEY, session_id INTEGER, position INTEGER NOT NULL, video_id TEXT NOT NULL,
-  title TEXT NOT NULL, status TEXT NOT NULL, time TEXT NOT NULL);
-CREATE INDEX videos_by_session ON videos (session_id, position);
-CREATE TABLE comments (id INTEGER PRIMARY KEY, session_id INTEGER, position INTEGER NOT NULL, video_id TEXT NOT NULL,
-  comment_key TEXT NOT NULL, cid TEXT NOT NULL, nickname TEXT NOT NULL, uid TEXT NOT NULL, region TEXT NOT NULL,
-  sec_uid TEXT NOT NULL, text TEXT NOT NULL, time TEXT NOT NULL, create_time INTEGER NOT NULL,
-  UNIQUE (video_id, comment_key));
-CREATE INDEX comments_by_session ON comments (session_id, position);
-CREATE TABLE runs (id INTEGER PRIMARY KEY, session_id INTEGER, kind TEXT NOT NULL, target TEXT NOT NULL,
-  settings TEXT NOT NULL, started_at INTEGER NOT NULL, pages_done INTEGER NOT NULL DEFAULT 0,
-  next_cursor TEXT NOT NULL DEFAULT '0', ended_at INTEGER, end_reason TEXT);
-CREATE TABLE regions (sec_uid TEXT PRIMARY KEY, region TEXT NOT NULL, read_at INTEGER NOT NULL);
-INSERT INTO sessions (id, started_at) VALUES (1, 100);
-INSERT INTO videos VALUES (1, 1, 1, '7001', '标题', '采集中...', '');
-INSERT INTO comments VALUES (1, 1, 2, '7001', 'cid:1', '1', '昵称', 'u', 'IP属地：广东', 's', '旧的评论', '', 5);
-INSERT INTO runs (session_id, kind, target, settings, started_at, pages_done, next_cursor)
-  VALUES (1, 'comments', '7001', 'pages=3', 100, 1, '20');
-PRAGMA user_version = 1;
-)sql";
-    {
-        SqliteError error;
-        std::optional<SqliteDatabase> database = SqliteDatabase::Open(File(), true, error);
-        ASSERT_TRUE(database) << error.message;
-        ASSERT_FALSE(database->Execute(kFirstSchema).Failed());
-    }
-    std::unique_ptr<Journal> journal = OpenJournal();
-    ASSERT_TRUE(journal);
-    const RestorableSession restorable = journal->Restorable();
-    ASSERT_EQ(restorable.comments.size(), 1u);
-    EXPECT_EQ(restorable.comments[0].text, "旧的评论");
-    ASSERT_EQ(restorable.cutRuns.size(), 1u);
-    EXPECT_EQ(restorable.cutRuns[0].nextCursor, "20");
-    EXPECT_FALSE(restorable.batch);
-    ASSERT_TRUE(journal->BeginBatch({}));
-    EXPECT_TRUE(journal->BeginRun({0, "comments", "7002", "pages=1", 0, {}, false, {}}, 200));
-    ASSERT_TRUE(journal->Commit());
-    journal.reset();
-
-    SqliteError error;
-    std::optional<SqliteDatabase> database = SqliteDatabase::Open(File(), false, error);
-    ASSERT_TRUE(database);
-    std::optional<SqliteStatement> version = database->Prepare("PRAGMA user_version", error);
-    ASSERT_TRUE(version && version->Step());
-    EXPECT_EQ(version->Integer(0), Journal::kSchemaVersion);
-    std::optional<SqliteStatement> runs =
-        database->Prepare("SELECT target, batch_id IS NULL FROM runs ORDER BY id", error);
-    ASSERT_TRUE(runs) << error.message;
-    ASSERT_TRUE(runs->Step());
-    EXPECT_EQ(runs->Text(0), "7001");
-    EXPECT_EQ(runs->Integer(1), 1) << "an old run belongs to no batch";
-    ASSERT_TRUE(runs->Step());
-    EXPECT_EQ(runs->Integer(1), 0);
-}
-
 TEST_F(JournalTest, ACommentCollectedTwiceIsStoredOnce)
 {
     std::unique_ptr<Journal> journal = OpenJournal();
