@@ -5,6 +5,7 @@
 #include "devtools/session/BrowserProbe.h"
 #include "tests/app/batch/ChildProgram.h"
 #include "tests/app/workbook/WorkbookReader.h"
+#include "tests/devtools/support/WaitUntil.h"
 #include "tests/support/BrowserOnPort.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnusedPort.h"
@@ -26,6 +27,7 @@ using korvex::app::testing::ReadWorkbook;
 using korvex::app::testing::Values;
 using korvex::sampleservice::SampleComment;
 using korvex::test::ChildProgram;
+using korvex::devtools::testing::WaitUntil;
 using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
@@ -312,8 +314,7 @@ TEST_F(BatchProcessTest, AStopSignalEndsTheRunAndTheWorkbookHoldsWhatWasCollecte
         service.ClearRequests();
         const std::string workbook = Output("stopped" + std::to_string(signal) + ".xlsx");
         last = Start({"--batch", "--ids", ids, "--comment-pages", "3", "--out", workbook});
-        for (int i = 0; i < 3000 && ProfileRequests() < 2 && !last->Wait(std::chrono::seconds(0)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntil([&] { return ProfileRequests() >= 2 || last->Wait(std::chrono::seconds(0)); });
         ASSERT_GE(ProfileRequests(), 2u) << last->Err();
         last->Signal(signal);
         ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + signal) << last->Err();
@@ -441,8 +442,7 @@ TEST_F(BatchProcessTest, AKilledRunIsRestoredAndCarriedOnAtItsSavedCursor)
 {
     const std::string ids = File("ids.txt", "7011\n");
     last = Start({"--batch", "--ids", ids, "--comment-pages", "3", "--out", Output("killed.xlsx")});
-    for (int i = 0; i < 3000 && ProfileRequests() < 5 && !last->Wait(std::chrono::seconds(0)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] { return ProfileRequests() >= 5 || last->Wait(std::chrono::seconds(0)); });
     ASSERT_GE(ProfileRequests(), 5u) << last->Err();
     last->Signal(SIGKILL);
     ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + SIGKILL);
@@ -586,9 +586,8 @@ TEST_F(BatchProcessTest, AKilledRunIsCarriedOnToTheRowsOfAnUninterruptedOne)
                 count += request.path == "/api.php" ? 1 : 0;
             return count;
         };
-        for (int i = 0; i < 6000 && apiRequests() <= static_cast<std::size_t>(c.held) && !last->Wait(std::chrono::seconds(0));
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntil([&] { return apiRequests() > static_cast<std::size_t>(c.held) || last->Wait(std::chrono::seconds(0)); },
+                  std::chrono::minutes(2));
         ASSERT_EQ(apiRequests(), static_cast<std::size_t>(c.held) + 1) << last->Err();
         last->Signal(SIGKILL);
         ASSERT_EQ(last->Wait(std::chrono::seconds(60)), 128 + SIGKILL);
@@ -649,13 +648,11 @@ TEST_F(BatchProcessTest, TwoProgramsOnOneBrowserEachReadTheirOwnCommentersRegion
     std::unique_ptr<ChildProgram> first =
         Start({"--batch", "--ids", File("first.txt", "7001\n"), "--comment-pages", "2", "--out", firstCsv});
     // The first program starts the browser; the second attaches to it once it listens.
-    for (int i = 0; i < 3000 && korvex::devtools::IsPortFree(port); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return !korvex::devtools::IsPortFree(port); });
     ASSERT_FALSE(korvex::devtools::IsPortFree(port));
     korvex::devtools::DevToolsBrowser browser;
     browser.SetPort(port, korvex::devtools::kTransportFetch);
-    for (int i = 0; i < 3000 && !korvex::devtools::AnswersAsBrowser(browser); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return korvex::devtools::AnswersAsBrowser(browser); });
     korvex::devtools::DevToolsPage usersTab;
     korvex::devtools::DevToolsBrowser user;
     user.SetPort(port, korvex::devtools::kTransportFetch);

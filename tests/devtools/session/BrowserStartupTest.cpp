@@ -4,6 +4,7 @@
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/launch/ListeningSockets.h"
 #include "tests/devtools/launch/StartedProcess.h"
+#include "tests/devtools/support/WaitUntil.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnusedPort.h"
 
@@ -41,6 +42,39 @@ int CountProcessesNaming(const std::string& text)
     }
     return count;
 }
+
+// A local HTTP endpoint standing in for whatever holds a DevTools port: handlers are set on `server`
+// before Serve, and it is served until Stop or its end.
+class StandInEndpoint {
+public:
+    StandInEndpoint() = default;
+    StandInEndpoint(const StandInEndpoint&) = delete;
+    StandInEndpoint& operator=(const StandInEndpoint&) = delete;
+    ~StandInEndpoint() { Stop(); }
+
+    // Binds a free port on the loopback address and serves on it; the port, or 0 when none was bound.
+    int Serve()
+    {
+        const int port = server.bind_to_any_port("127.0.0.1");
+        if (port > 0) {
+            serving_ = std::thread([this] { server.listen_after_bind(); });
+            testing::WaitUntil([this] { return server.is_running(); });
+        }
+        return port;
+    }
+
+    void Stop()
+    {
+        server.stop();
+        if (serving_.joinable())
+            serving_.join();
+    }
+
+    httplib::Server server;
+
+private:
+    std::thread serving_;
+};
 
 class BrowserStartupTest : public ::testing::Test {
 protected:
@@ -141,29 +175,25 @@ TEST_F(BrowserStartupTest, APathThatIsNoBrowserFailsAndSaysWhy)
 // Something that is no browser holds the port: it is not attached to, and no page is waited for.
 TEST_F(BrowserStartupTest, APortHeldByAnythingButABrowserIsNotAttachedTo)
 {
-    httplib::Server other;
+    StandInEndpoint other;
     std::vector<std::string> paths;
     std::mutex pathsMutex;
-    other.set_logger([&](const httplib::Request& request, const httplib::Response&) {
+    other.server.set_logger([&](const httplib::Request& request, const httplib::Response&) {
         std::lock_guard lock(pathsMutex);
         paths.push_back(request.path);
     });
-    other.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
+    other.server.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"Browser":"","webSocketDebuggerUrl":""})", "application/json");
     });
-    const int port = other.bind_to_any_port("127.0.0.1");
+    const int port = other.Serve();
     ASSERT_GT(port, 0);
-    std::thread serving([&] { other.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !other.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     TempFolder runDirectory;
     PageSession session;
     BrowserStartReport report;
     EXPECT_EQ(InitialiseBrowser(session, FindChromePath(), port, runDirectory.Path(), kHeadless, &report), 0);
     EXPECT_EQ(report.failure, BrowserStartFailure::PortNotDevTools);
-    other.stop();
-    serving.join();
+    other.Stop();
     EXPECT_EQ(paths, std::vector<std::string>{"/json/version"});
     EXPECT_FALSE(std::filesystem::exists(runDirectory.Path() / "缓存数据")) << "no browser of its own was started";
 }
@@ -172,17 +202,14 @@ TEST_F(BrowserStartupTest, APortHeldByAnythingButABrowserIsNotAttachedTo)
 // cause, and does not wait the whole minute for a page.
 TEST_F(BrowserStartupTest, ABrowserThatOpensNoTabFailsAndSaysWhy)
 {
-    httplib::Server other;
-    other.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
+    StandInEndpoint other;
+    other.server.Get("/json/version", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"Browser":"Chrome/1","webSocketDebuggerUrl":"ws://127.0.0.1:1/devtools/browser/x"})",
                              "application/json");
     });
-    other.Put("/json/new", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
-    const int port = other.bind_to_any_port("127.0.0.1");
+    other.server.Put("/json/new", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+    const int port = other.Serve();
     ASSERT_GT(port, 0);
-    std::thread serving([&] { other.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !other.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     TempFolder runDirectory;
     PageSession session;
@@ -190,8 +217,6 @@ TEST_F(BrowserStartupTest, ABrowserThatOpensNoTabFailsAndSaysWhy)
     EXPECT_EQ(InitialiseBrowser(session, FindChromePath(), port, runDirectory.Path(), kHeadless, &report), 0);
     EXPECT_EQ(report.failure, BrowserStartFailure::NoPage);
     EXPECT_NE(report.detail.find("port " + std::to_string(port)), std::string::npos) << report.detail;
-    other.stop();
-    serving.join();
 }
 
 }  // namespace
