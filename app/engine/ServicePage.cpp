@@ -1,6 +1,7 @@
 #include "app/engine/ServicePage.h"
 
 #include "dataservice/DataServiceClient.h"
+#include "platform/core/Utf8Text.h"
 
 #include <array>
 #include <charconv>
@@ -14,28 +15,31 @@ constexpr std::size_t kMaxWordsCharacters = 100;
 constexpr std::array<std::string_view, 6> kMessageMembers = {"msg",   "message", "status_msg", "error_msg",
                                                              "error", "description"};
 
-// Control characters become spaces, runs of spaces one; cut after `limit` characters.
+// Control characters become spaces (a run of them one), ill-formed bytes U+FFFD; cut after `limit`
+// characters.
 std::string Sanitised(std::string_view text, std::size_t limit)
 {
     std::string out;
     std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (i + length > text.size())
-            break;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
         if (characters == limit) {
             out += "…";
             break;
         }
-        if (lead < 0x20 || lead == 0x7F) {
+        char32_t codePoint = 0;
+        std::size_t subpart = 1;
+        const std::size_t length = platform::DecodeUtf8Sequence(text, i, codePoint, false, &subpart);
+        if (length == 0) {
+            out += "\uFFFD";
+            i += subpart;
+        } else if (codePoint < 0x20 || codePoint == 0x7F) {
             if (!out.empty() && out.back() != ' ')
                 out += ' ';
+            i += length;
         } else {
             out.append(text.substr(i, length));
+            i += length;
         }
-        ++characters;
-        i += length;
     }
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
