@@ -194,6 +194,50 @@ TEST_F(SampleAnswers, CommentsWithAUserHaveIdsAndSomeCommentersComeBack)
     EXPECT_EQ(commenters.size(), cids.size() - 2);
 }
 
+// Most comments carry the commenter's province as "ip_label", the one the profile page shows; a
+// comment without a user one of its own; comment 2, 8, ... none, and 5, 11, ... an empty one.
+TEST_F(SampleAnswers, CommentsCarryTheirCommentersIpLabelMostly)
+{
+    service->SetSettings([] {
+        ServiceSettings settings;
+        settings.commentsPerPage = 6;
+        return settings;
+    }());
+    const auto document = ApiJson("type=comment&aweme_id=7001&cursor=0");
+    const auto& comments = document["result"]["comments"];
+    ASSERT_EQ(comments.Size(), 6u);
+    EXPECT_FALSE(comments[1].HasMember("ip_label"));
+    EXPECT_EQ(Text(comments[4], "ip_label"), "");
+    for (rapidjson::SizeType i : {0u, 2u, 3u}) {
+        const std::string region = korvex::sampleservice::RegionFor(Text(comments[i]["user"], "sec_uid"));
+        EXPECT_EQ("IP属地：" + Text(comments[i], "ip_label"), region) << i;
+    }
+    EXPECT_FALSE(Text(comments[5], "ip_label").empty()) << "no user, a label all the same";
+}
+
+// A benchmark's long list: every comment of a video in pages, each with an id of its own.
+TEST_F(SampleAnswers, AVideoCanHaveAThousandComments)
+{
+    service->SetSettings([] {
+        ServiceSettings settings;
+        settings.commentsPerPage = 200;
+        settings.commentsPerVideo = 1000;
+        return settings;
+    }());
+    std::set<std::string> cids;
+    std::size_t read = 0;
+    for (int page = 0; page < 6; ++page) {
+        const auto document = ApiJson("type=comment&aweme_id=7001&cursor=" + std::to_string(page * 200));
+        const auto& comments = document["result"]["comments"];
+        read += comments.Size();
+        for (const auto& comment : comments.GetArray())
+            if (comment.HasMember("cid"))
+                cids.insert(Text(comment, "cid"));
+    }
+    EXPECT_EQ(read, 1000u);
+    EXPECT_EQ(cids.size(), 1000u - 1000u / 6) << "every sixth has no user, and so no cid";
+}
+
 TEST_F(SampleAnswers, UnknownRequestsGetJsonErrors)
 {
     for (const char* query : {"type=video&cursor=0", "cursor=0", "type=search&keyword=YWJj&search_source=x&cursor=0"}) {

@@ -211,9 +211,37 @@ void WriteWebEntry(JsonWriter& writer, const SampleVideo& video, AnswerShape sha
     writer.EndObject();
 }
 
+// "ip_label" as the shape has it: the sample's text, or in the oddlabels shape no text at all, the
+// kind going round with the comment's place in the list.
+void WriteIpLabel(JsonWriter& writer, const SampleComment& comment, AnswerShape shape)
+{
+    if (shape != AnswerShape::OddLabels) {
+        WriteOptionalString(writer, "ip_label", comment.ipLabel);
+        return;
+    }
+    writer.Key("ip_label");
+    switch (comment.position % 5) {
+    case 0: writer.Int(330000); break;
+    case 1:
+        writer.StartObject();
+        writer.Key("province");
+        writer.String("浙江");
+        writer.EndObject();
+        break;
+    case 2: writer.Null(); break;
+    case 3:
+        writer.StartArray();
+        writer.String("浙江");
+        writer.EndArray();
+        break;
+    default: writer.String(" \t "); break;
+    }
+}
+
 void WriteComment(JsonWriter& writer, const SampleComment& comment, AnswerShape shape)
 {
     writer.StartObject();
+    WriteIpLabel(writer, comment, shape);
     if (comment.cid)
         WriteId(writer, "cid", *comment.cid, shape);
     WriteOptionalString(writer, "text", comment.text);
@@ -282,21 +310,23 @@ std::vector<SampleVideo> PlaceVideos(const std::string& poiId)
     return MakeVideos("poi:" + poiId, label, "样例地点视频", kVideosPerPlace);
 }
 
-std::vector<SampleComment> VideoComments(const std::string& awemeId)
+std::vector<SampleComment> VideoComments(const std::string& awemeId, int count)
 {
     if (awemeId.empty())
         return {};
     std::vector<SampleComment> comments;
-    for (int i = 0; i < kCommentsPerVideo; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::uint64_t seed = Seed("comment:" + awemeId, static_cast<std::uint64_t>(i));
         const std::string n = std::to_string(i + 1);
         SampleComment comment;
+        comment.position = i;
         comment.createTime = 1710000000LL + i * 600LL + static_cast<long long>(seed % 600);
         comment.nickname = "样例用户" + n + "🌸";
         comment.uid = "9" + Digits(seed, 15);
         comment.secUid = "MS4wLjABAAAA" + UrlSafeChars(seed, 40);
-        comment.cid = "7" + Digits(Seed("cid:" + awemeId, 0), 16) + static_cast<char>('0' + i / 10) +
-                      static_cast<char>('0' + i % 10);
+        comment.cid = "7" + Digits(Seed("cid:" + awemeId, 0), 16) +
+                      (i < 100 ? std::string{static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)}
+                               : std::to_string(i));
         switch (i % 6) {
         case 0:
             comment.text = "样例评论" + n + "：拍得真好😀👍";
@@ -331,18 +361,33 @@ std::vector<SampleComment> VideoComments(const std::string& awemeId)
             comment.uid = earlier.uid;
             comment.secUid = earlier.secUid;
         }
+        // The label as the profile page shows the region; a comment without a user has one all the same.
+        if (i % 6 == 1)
+            comment.ipLabel.reset();
+        else if (i % 6 == 4)
+            comment.ipLabel = "";
+        else if (comment.hasUser)
+            comment.ipLabel = ProvinceFor(comment.secUid.value_or(""));
+        else
+            comment.ipLabel = ProvinceFor("label:" + awemeId + ":" + n);
         comments.push_back(std::move(comment));
     }
     return comments;
 }
 
-std::string RegionFor(const std::string& secUid)
+std::string ProvinceFor(const std::string& secUid)
 {
     static constexpr std::array<const char*, 12> kProvinces = {"浙江", "北京", "上海", "广东", "四川", "江苏",
                                                                "湖北", "福建", "山东", "河南", "云南", "陕西"};
     if (secUid.empty() || secUid.ends_with(kNoRegionSuffix))
         return {};
-    return std::string("IP属地：") + kProvinces[Seed("region:" + secUid, 0) % kProvinces.size()];
+    return kProvinces[Seed("region:" + secUid, 0) % kProvinces.size()];
+}
+
+std::string RegionFor(const std::string& secUid)
+{
+    const std::string province = ProvinceFor(secUid);
+    return province.empty() ? std::string() : "IP属地：" + province;
 }
 
 Answer KeywordSearchAnswer(const std::string& keyword, const std::string& cursor, int pageSize, AnswerShape shape)
@@ -390,9 +435,11 @@ Answer PlaceVideosAnswer(const std::string& poiId, const std::string& cursor, in
     return PageAnswer(PlaceVideos(poiId), "aweme_list", cursor, pageSize, shape, WriteVideo);
 }
 
-Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize, AnswerShape shape)
+Answer CommentsAnswer(const std::string& awemeId, const std::string& cursor, int pageSize, AnswerShape shape,
+                      int commentsPerVideo)
 {
-    return PageAnswer(VideoComments(awemeId), "comments", cursor, pageSize, shape, WriteComment);
+    const int count = std::clamp(commentsPerVideo, 0, kMaxCommentsPerVideo);
+    return PageAnswer(VideoComments(awemeId, count), "comments", cursor, pageSize, shape, WriteComment);
 }
 
 Answer RefusalAnswer(AnswerShape shape, int code)

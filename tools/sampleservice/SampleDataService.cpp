@@ -86,6 +86,8 @@ std::string SettingsJson(const ServiceSettings& settings)
     writer.Int(settings.videosPerPage);
     writer.Key("commentsPerPage");
     writer.Int(settings.commentsPerPage);
+    writer.Key("commentsPerVideo");
+    writer.Int(settings.commentsPerVideo);
     writer.Key("shape");
     writer.String(AnswerShapeName(settings.shape));
     writer.EndObject();
@@ -163,6 +165,7 @@ bool ApplyControl(const httplib::Request& request, ServiceSettings& settings, st
         {"passFirst", &ServiceSettings::passFirst},
         {"videosPerPage", &ServiceSettings::videosPerPage},
         {"commentsPerPage", &ServiceSettings::commentsPerPage},
+        {"commentsPerVideo", &ServiceSettings::commentsPerVideo},
     };
     for (const auto& [name, member] : numbers) {
         if (!request.has_param(name))
@@ -173,6 +176,10 @@ bool ApplyControl(const httplib::Request& request, ServiceSettings& settings, st
             return false;
         }
         updated.*member = *value;
+    }
+    if (updated.commentsPerVideo > kMaxCommentsPerVideo) {
+        bad = "commentsPerVideo";
+        return false;
     }
     if (updated.errorStatus < 100 || updated.errorStatus > 599) {
         bad = "status";
@@ -302,7 +309,8 @@ struct SampleDataService::Impl {
         if (type == "getaweme")
             return PlaceVideosAnswer(value("poi_id"), value("cursor"), current.videosPerPage, shape);
         if (type == "comment")
-            return CommentsAnswer(value("aweme_id"), value("cursor"), current.commentsPerPage, shape);
+            return CommentsAnswer(value("aweme_id"), value("cursor"), current.commentsPerPage, shape,
+                                  current.commentsPerVideo);
         return ErrorAnswer(400, "type must be search, getaweme or comment");
     }
 

@@ -23,7 +23,7 @@ constexpr std::array<std::pair<FailureScope, const char*>, 3> kScopes = {{
     {FailureScope::All, "all"},
 }};
 
-constexpr std::array<std::pair<AnswerShape, const char*>, 9> kShapes = {{
+constexpr std::array<std::pair<AnswerShape, const char*>, 10> kShapes = {{
     {AnswerShape::Sample, "sample"},
     {AnswerShape::Numbers, "numbers"},
     {AnswerShape::NoHasMore, "nohasmore"},
@@ -33,6 +33,7 @@ constexpr std::array<std::pair<AnswerShape, const char*>, 9> kShapes = {{
     {AnswerShape::Web, "web"},
     {AnswerShape::CodeBody, "codebody"},
     {AnswerShape::StatusBody, "statusbody"},
+    {AnswerShape::OddLabels, "oddlabels"},
 }};
 
 }  // namespace

@@ -25,7 +25,13 @@ enum class FailureMode { Normal, Slow, Broken, Empty, Error, Hang, Redirect };
 //   web         searches answer in the web shape, "data"[i]."aweme_info" in place of "aweme_list"
 //   codebody    status 200, {"code": errorStatus, "msg": ...} and no result
 //   statusbody  status 200, {"status_code": errorStatus, "status_msg": ...} beside the result
-enum class AnswerShape { Sample, Numbers, NoHasMore, Repeat, Overlap, Stuck, Web, CodeBody, StatusBody };
+//   oddlabels   every comment's "ip_label" is no text: a number, an object, null, an array or blanks,
+//               in turn
+enum class AnswerShape { Sample, Numbers, NoHasMore, Repeat, Overlap, Stuck, Web, CodeBody, StatusBody, OddLabels };
+
+// How many comments a video has unless set otherwise, and the most it can be set to.
+inline constexpr int kDefaultCommentsPerVideo = 24;
+inline constexpr int kMaxCommentsPerVideo = 100000;
 
 // Which requests a failure mode applies to.
 enum class FailureScope { Api, Profile, All };
@@ -44,6 +50,7 @@ struct ServiceSettings {
     std::string redirectTo = "http://127.0.0.1:1";
     int videosPerPage = 10;
     int commentsPerPage = 5;
+    int commentsPerVideo = kDefaultCommentsPerVideo;  // 0 to kMaxCommentsPerVideo
     AnswerShape shape = AnswerShape::Sample;
 };
 

@@ -32,6 +32,7 @@ Options:
   --redirect-to URL        base address the redirect mode sends to (default http://127.0.0.1:1)
   --videos-per-page N      page size of keyword and place videos (default 10)
   --comments-per-page N    page size of comments (default 5)
+  --comments-per-video N   comments of every video (default 24, at most 100000)
   --shape A                shape of the /api.php answers (default sample; see /control below)
   --help                   this text
 It stops on SIGTERM or SIGINT.
@@ -47,14 +48,16 @@ GET /api.php (header APP-TOKEN required):
   type=getaweme&poi_id=P&cursor=C
       Every non-empty poi_id has 18 videos.
   type=comment&aweme_id=A&cursor=C
-      Every non-empty aweme_id has 24 comments. Comment 4, 10, ... (the 4th of every six) has no
-      text and no nickname; comment 6, 12, ... has no user and no create_time; comment 5, 11, ...
+      Every non-empty aweme_id has 24 comments (or --comments-per-video). Comment 4, 10, ...
+      (the 4th of every six) has no text and no nickname; comment 6, 12, ... has no user and no create_time; comment 5, 11, ...
       is by a commenter whose sec_uid ends in "_noregion"; comment 3, 9, ... has a uid of 20 digits
       with leading zeros and a long digit string in its text; comment 2, 8, ... has quotes and a
       backslash. Comment 7, 19, ... is by the same commenter (sec_uid, uid, nickname) as the
       comment six before it (1, 13, ...). Every comment with a user has a comment id "cid" (19
       digits, those of one video differing only in the last two); the comments without one have
-      none.
+      none. Every comment but those of 2, 8, ... carries "ip_label", the commenter's IP region at
+      the time of the comment ("浙江", the province the commenter's profile page shows; its own one
+      for a comment without a user); comment 5, 11, ... has an empty one.
   The cursor is the offset of the page's first item ("0" or empty for the first page); the
   answer's result.cursor is the offset of the next page, and result.has_more is 1 while items
   are left, else 0. Past the end a page is empty. Every video carries statistics.comment_count
@@ -67,14 +70,15 @@ GET /user/<sec_uid>
   such as "IP属地：浙江". A sec_uid ending in "_noregion" gets a page without a region element.
 
 Test control (no token needed):
-  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&passFirst=N&redirectTo=U&videosPerPage=N&commentsPerPage=N&shape=A
+  GET /control?mode=M&scope=S&delayMs=N&status=N&count=N&passFirst=N&redirectTo=U&videosPerPage=N&commentsPerPage=N&commentsPerVideo=N&shape=A
       changes the given settings; count=N applies the mode to the next N requests only;
       passFirst=N answers N requests normally before that (passFirst=1&count=1 fails the 2nd).
       shape=A shapes every /api.php answer until changed: sample; numbers (ids as JSON numbers);
       nohasmore; repeat (page 2 repeats page 1); overlap (each page begins with the last item
       of the page before); stuck (the cursor asked with comes back, has_more 1); web (searches
       as "data"[i]."aweme_info"); codebody (200 with {"code":status,"msg":...}, no result);
-      statusbody (200 with {"status_code":status,"status_msg":...}).
+      statusbody (200 with {"status_code":status,"status_msg":...}); oddlabels (every comment's
+      ip_label no text: a number, an object, null, an array or blanks, in turn).
   GET /control/requests    the requests received on /api.php and /user/ as JSON
   GET /control/reset       normal mode, default settings, empty request log
 )";
@@ -121,6 +125,8 @@ bool ParseArguments(int argc, char** argv, int& port, std::string& token, Servic
             ok = ReadInt(value, settings.videosPerPage);
         else if (option == "--comments-per-page")
             ok = ReadInt(value, settings.commentsPerPage);
+        else if (option == "--comments-per-video")
+            ok = ReadInt(value, settings.commentsPerVideo) && settings.commentsPerVideo <= kMaxCommentsPerVideo;
         else if (option == "--shape") {
             const auto shape = ParseAnswerShape(value);
             ok = shape.has_value();
