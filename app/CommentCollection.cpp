@@ -58,8 +58,9 @@ bool StartCollection(MainWindow& window, const CollectionTarget& target)
     SetStatus(window, target.key, kCollectingStatus);
     const long long pages = target.resume ? target.resume->pagesAsked
                                           : engine::TextToInteger(window.CommentPagesBox()->text().toStdString());
-    state.commentWorker =
-        platform::StartWorker([&window, target, pages] { CommentWorker(window, target, pages); });
+    const bool withBrowser = state.browserReady;
+    state.commentWorker = platform::StartWorker(
+        [&window, target, pages, withBrowser] { CommentWorker(window, target, pages, withBrowser); });
     state.collectionRunning = state.commentWorker != nullptr;
     if (!state.collectionRunning) {
         platform::LogError("collection", "no worker thread could be started for video " + target.videoId);
@@ -228,13 +229,15 @@ void StopCommentCollection(MainWindow& window)
     state.collectionQueue.clear();
 }
 
-void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages)
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages, bool withBrowser)
 {
     const platform::AppConfig config = platform::LoadAppConfig();
     ApplicationState& state = window.State();
     engine::BrowserRegions browserRegions(state.browser, config.profilePageAddress, config.regionSelector,
                                           state.browserGone);
-    engine::CachedRegions regions(browserRegions, state.journal.Get(), engine::RegionCacheSeconds(config));
+    engine::NoLookups noBrowser;
+    engine::RegionSource& lookups = withBrowser ? static_cast<engine::RegionSource&>(browserRegions) : noBrowser;
+    engine::CachedRegions regions(lookups, state.journal.Get(), engine::RegionCacheSeconds(config));
     CommentWorker(window, target, pages, regions, engine::Pacing{});
 }
 
@@ -261,6 +264,7 @@ void CommentWorker(MainWindow& window)
     struct Start {
         CollectionTarget target;
         long long pages;
+        bool withBrowser;
     };
     const auto start = ReadOnWindow([&] {
         ReportList* videos = window.VideoList();
@@ -271,10 +275,10 @@ void CommentWorker(MainWindow& window)
         state.collectionRunning = true;
         videos->SetCell(row, 3, QString::fromUtf8(kCollectingStatus));
         return Start{{videos->RowKey(row), videos->Cell(row, 2).toStdString(), std::nullopt},
-                     engine::TextToInteger(window.CommentPagesBox()->text().toStdString())};
+                     engine::TextToInteger(window.CommentPagesBox()->text().toStdString()), state.browserReady};
     });
     if (start)
-        CommentWorker(window, start->target, start->pages);
+        CommentWorker(window, start->target, start->pages, start->withBrowser);
 }
 
 }  // namespace korvex::app

@@ -8,7 +8,8 @@ namespace korvex::app {
 
 class MainWindow;
 
-// A double-click on VideoList row `row` (the caller checked the row and that the browser is ready).
+// A double-click on VideoList row `row` (the caller checked the row, and that the browser is ready
+// unless the regions come from the answers).
 // The row's key and video id are read now, on the window's thread. The video is collected at once
 // when no collection runs; otherwise it is queued ("排队中...") and collected when the ones before
 // it have ended. A video already running or queued is not queued again.
@@ -21,8 +22,10 @@ void StopCommentCollection(MainWindow& window);
 // The collection, on a worker: the engine collects `pages` pages of the target's comments, and
 // each comment becomes a CommentList row that shows number, nickname and uid while the commenter's
 // region is looked up, then its other cells. A collection that failed becomes "评论采集失败" and the
-// user is told why. At its end the next queued video is started.
-void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages);
+// user is told why. At its end the next queued video is started. Without the browser
+// (`withBrowser` false, only with regions from the answers) no profile page is opened: a comment
+// without a label keeps an empty region, unless the journal holds one.
+void CommentWorker(MainWindow& window, const CollectionTarget& target, long long pages, bool withBrowser);
 
 // The same with the regions from `regions` and the pauses of `pacing`, for a benchmark that
 // measures what the window adds without a browser's time in it.

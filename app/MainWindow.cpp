@@ -4,6 +4,7 @@
 #include "app/ReportList.h"
 #include "app/SettingsStore.h"
 #include "app/WindowTexts.h"
+#include "platform/core/AppConfig.h"
 #include "platform/qt/Dialogs.h"
 
 #include <QCheckBox>
@@ -203,7 +204,9 @@ void MainWindow::OnVideoListDoubleClicked(int row)
     if (row < 0)
         return;
     SaveTextsNow();
-    if (!BrowserReadyElseTell())
+    // Regions from the answers need no browser: without one, the comments that carry no label are
+    // left without a region.
+    if (platform::LoadAppConfig().regionSource != platform::RegionSourceSetting::Answer && !BrowserReadyElseTell())
         return;
     emit CollectCommentsRequested(row);
 }

@@ -5,6 +5,7 @@
 #include "app/batch/BatchRun.h"
 #include "app/batch/StopSignals.h"
 #include "app/batch/TerminalLine.h"
+#include "app/engine/ProgressText.h"
 #include "app/engine/RunLogText.h"
 #include "devtools/cdp/Automation.h"
 #include "platform/core/AppConfig.h"
@@ -97,6 +98,8 @@ int Run(const BatchOptions& options)
     if (outcome.outputWritten)
         Print(stdout, "读到 " + std::to_string(outcome.commentsRead) + " 条评论，" +
                           std::to_string(outcome.rowsWritten) + " 条已写入 " + ran.output);
+    if (outcome.outputWritten && outcome.commentsRead > 0)
+        Print(stdout, engine::RegionsText(outcome.regions));
     if (outcome.videosWithShownComments > 0)
         Print(stdout, "评论 " + std::to_string(outcome.commentsOfShownVideos) + " / 视频显示 " +
                           std::to_string(outcome.shownComments) + "（" +
@@ -110,7 +113,8 @@ int Run(const BatchOptions& options)
 
     const std::string summary = engine::Counted(outcome.videosFound, "video") + " found, " +
                                 engine::Counted(outcome.commentsRead, "comment") + " read, " +
-                                std::to_string(outcome.rowsWritten) + " written";
+                                std::to_string(outcome.rowsWritten) + " written, regions " +
+                                RegionsLogText(outcome.regions);
     if (stoppedBy != 0) {
         platform::LogInfo("batch", "ended (stopped by signal " + std::to_string(stoppedBy) + "): " + summary);
         return 128 + stoppedBy;

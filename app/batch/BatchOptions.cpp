@@ -56,10 +56,17 @@ struct Options {
                               QStringLiteral("继续上次未正常结束（崩溃、被杀、断电）的运行，照它的参数做完它还没做完的："
                                              "没搜完的关键词、没采完的视频，页数和筛选都和上次一样；"
                                              "它已记下的评论先写入输出文件，被中断的视频从中断的那一页接着采。"
-                                             "只可另给 --out、--browser、--show-browser、--retry-failed-regions。")};
+                                             "只可另给 --out、--browser、--show-browser、--retry-failed-regions、"
+                                             "--region-source。")};
     QCommandLineOption retryFailedRegions{
         QStringLiteral("retry-failed-regions"),
         QStringLiteral("写入输出文件之前，把本次（含 --resume 恢复的）评论中地区查询失败的再查一次。")};
+    QCommandLineOption regionSource{
+        QStringLiteral("region-source"),
+        QStringLiteral("评论者地区从哪里来：profile（每条评论都打开评论者主页查询）或 answer（用数据服务应答里评论自带的 "
+                       "IP 属地，写作“IP属地：浙江”，只有不带的评论才打开主页；浏览器无法启动时，不带的评论地区留空）。"
+                       "不给则按配置 RegionSource（默认 profile）。"),
+        QStringLiteral("profile|answer")};
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
@@ -77,12 +84,13 @@ std::vector<const QCommandLineOption*> Listed()
     const Options& o = Option();
     return {&o.help,     &o.batch,          &o.ids,           &o.keywords, &o.place,   &o.videoPages,  &o.commentPages,
             &o.output,   &o.videoIdsOutput, &o.filterKeyword, &o.filterBy, &o.browser, &o.showBrowser, &o.resume,
-            &o.retryFailedRegions};
+            &o.retryFailedRegions, &o.regionSource};
 }
 
 const QString kDescription = QStringLiteral(
     "不带参数运行时打开窗口。带 --batch 时不开窗口：按参数搜索视频和/或采集评论，每个评论者的地区在浏览器里查询"
-    "（和“1 初始化浏览器”一样启动或连接调试端口上的浏览器），终端上显示一行进度，结束时写好输出文件。\n"
+    "（或取自应答里评论自带的 IP 属地，见 --region-source；浏览器和“1 初始化浏览器”一样启动或连接调试端口上的"
+    "浏览器），终端上显示一行进度，结束时写好输出文件。\n"
     "Ctrl+C 或 SIGTERM 让它停下，已采集的评论照样写入文件。\n"
     "退出码：0 完成；1 有失败（原因写在 stderr）；2 参数有误；128+信号编号 被信号停止。\n"
     "服务地址、令牌、调试端口等配置与窗口相同（data/setsoft.ini 与 KORVEX_* 环境变量）；"
@@ -160,7 +168,7 @@ std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
                                              &o.filterKeyword, &o.filterBy}) {
         if (parser.isSet(*option))
             return "--resume 沿用上次运行的参数，不能另给 --" + option->names().front().toStdString() +
-                   "（只可另给 --out、--browser、--show-browser、--retry-failed-regions）";
+                   "（只可另给 --out、--browser、--show-browser、--retry-failed-regions、--region-source）";
     }
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
@@ -172,6 +180,15 @@ std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
     options.browserPath = Local(parser.value(o.browser));
     options.showBrowser = parser.isSet(o.showBrowser);
     return {};
+}
+
+// --region-source, when given; the error for the user otherwise.
+std::string CheckRegionSource(const QCommandLineParser& parser, BatchOptions& options)
+{
+    if (!parser.isSet(Option().regionSource))
+        return {};
+    options.regionSource = platform::ParseRegionSource(parser.value(Option().regionSource).toStdString());
+    return options.regionSource ? std::string() : "--region-source 须是 profile 或 answer";
 }
 
 
@@ -202,6 +219,8 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     const Options& o = Option();
     if (!parser.positionalArguments().isEmpty())
         return "多余的参数：" + parser.positionalArguments().join(QLatin1Char(' ')).toStdString();
+    if (std::string error = CheckRegionSource(parser, options); !error.empty())
+        return error;
     options.resume = parser.isSet(o.resume);
     if (options.resume)
         return CheckResume(parser, options);

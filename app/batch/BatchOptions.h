@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/engine/VideoSearch.h"
+#include "platform/core/AppConfig.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ struct BatchOptions {
     std::string browserPath;  // empty: found as the window's "获取" finds it
     bool showBrowser = false;
     bool retryFailedRegions = false;  // look failed regions up once more before the file is written
+    // --region-source: where commenters' regions come from; none: as the configuration says.
+    std::optional<platform::RegionSourceSetting> regionSource{};
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

@@ -60,6 +60,7 @@ BatchOptions OptionsOfRecord(const journal::BatchRecord& batch, const BatchOptio
     options.browserPath = given.browserPath.empty() ? batch.browser : given.browserPath;
     options.showBrowser = given.showBrowser || batch.showBrowser;
     options.retryFailedRegions = given.retryFailedRegions;
+    options.regionSource = given.regionSource;
     return options;
 }
 

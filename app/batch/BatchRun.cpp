@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -112,7 +113,8 @@ public:
             if (retried++ > 0)
                 platform::Pause(pacing.afterComment.count());
             const engine::RegionAnswer answer = regions.LookUp(comment.secUid);
-            if (answer.Failed())
+            // A lookup skipped (no browser) leaves the region as unknown as it was.
+            if (answer.Failed() || !answer.lookedUp)
                 continue;
             ++filled;
             comment.region = answer.region;
@@ -160,13 +162,21 @@ private:
     std::vector<std::pair<std::string, engine::Comment>> held_;
 };
 
-// Adds up what the collections read beside what their videos show, for the summary.
+// Adds up the regions the collections found and where from, and what they read beside what their
+// videos show, for the summary.
 class Completeness : public engine::CollectionObserver {
 public:
     explicit Completeness(BatchOutcome& outcome) : outcome_(outcome) {}
 
     void CollectionEnded(const engine::CollectionEnd&, const engine::CollectionFigures& figures) override
     {
+        engine::CollectionFigures& regions = outcome_.regions;
+        regions.regionsLookedUp += figures.regionsLookedUp;
+        regions.regionsFound += figures.regionsFound;
+        regions.regionsFromAnswer += figures.regionsFromAnswer;
+        regions.regionsFromPage += figures.regionsFromPage;
+        regions.regionsFromCache += figures.regionsFromCache;
+        regions.regionsFailed += figures.regionsFailed;
         if (!figures.shownComments)
             return;
         ++outcome_.videosWithShownComments;
@@ -326,12 +336,16 @@ std::vector<std::string> Search(const BatchOptions& options, const BatchWork& wo
 
 void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs,
              const std::vector<journal::CommentRecord>& restored, const platform::AppConfig& config,
-             journal::Journal* journal, devtools::PageSession& browser, app::CommentRowWriter& writer,
+             journal::Journal* journal, devtools::PageSession* browser, app::CommentRowWriter& writer,
              BatchProgress& progress, BatchOutcome& outcome)
 {
     std::atomic<bool> browserGone{false};
-    engine::BrowserRegions browserRegions(browser, config.profilePageAddress, config.regionSelector, browserGone);
-    engine::CachedRegions regions(browserRegions, journal, engine::RegionCacheSeconds(config));
+    std::optional<engine::BrowserRegions> browserRegions;
+    engine::NoLookups noBrowser;
+    if (browser)
+        browserRegions.emplace(*browser, config.profilePageAddress, config.regionSelector, browserGone);
+    engine::RegionSource& lookups = browserRegions ? static_cast<engine::RegionSource&>(*browserRegions) : noBrowser;
+    engine::CachedRegions regions(lookups, journal, engine::RegionCacheSeconds(config));
     const app::ExportFilter filter(
         [&] {
             std::string text;
@@ -375,7 +389,9 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
 BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
 {
     BatchOutcome outcome;
-    const platform::AppConfig config = platform::LoadAppConfig();
+    platform::AppConfig config = platform::LoadAppConfig();
+    if (given.regionSource)
+        config.regionSource = *given.regionSource;
     BatchOptions options = given;
     KeepFirstOfEach(options.videoIds);
     BatchWork work;
@@ -424,6 +440,7 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
 
     devtools::PageSession browser;
     const bool collects = options.commentPages > 0;
+    bool withBrowser = false;
     if (collects) {
         progress.StartingBrowser();
         const std::string chromePath = options.browserPath.empty() ? devtools::FindChromePath() : options.browserPath;
@@ -431,12 +448,20 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
         const int processId =
             devtools::InitialiseBrowser(browser, chromePath, config.devToolsPort, platform::RunDirectory(),
                                         BrowserArguments(config, options.showBrowser), &report);
-        if (processId == 0) {
+        withBrowser = processId != 0;
+        const bool answers = config.regionSource == platform::RegionSourceSetting::Answer;
+        if (!withBrowser && (!answers || report.failure == devtools::BrowserStartFailure::Stopped)) {
             writer->Discard();
             outcome.stopped = report.failure == devtools::BrowserStartFailure::Stopped;
             if (!outcome.stopped)
                 outcome.failures.push_back(BrowserFailureText(report, chromePath, config.devToolsPort));
             return outcome;
+        }
+        // The answers' labels still give most regions; only the comments without one go without.
+        if (!withBrowser) {
+            const std::string failure = BrowserFailureText(report, chromePath, config.devToolsPort);
+            platform::LogWarning("batch", "collecting without the browser: " + failure);
+            outcome.notices.push_back(failure + "；没有 IP 属地的评论不查询地区");
         }
     }
 
@@ -451,9 +476,10 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
         jobs.push_back(std::move(job));
     }
     if (collects && !outcome.stopped)
-        Collect(options, jobs, work.comments, config, journal.get(), browser, *writer, progress, outcome);
+        Collect(options, jobs, work.comments, config, journal.get(), withBrowser ? &browser : nullptr, *writer,
+                progress, outcome);
     // The browser keeps running for the next run; the tab this run opened is of no use to it.
-    if (collects)
+    if (withBrowser)
         if (std::optional<devtools::PageSession::Lease> lease = browser.Acquire())
             devtools::CloseOwnPages(*lease);
     if (journal && !journal->CloseCleanly())

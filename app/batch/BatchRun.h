@@ -2,6 +2,7 @@
 
 #include "app/batch/BatchOptions.h"
 #include "app/batch/BatchProgress.h"
+#include "app/engine/CollectionEvents.h"
 
 #include <string>
 #include <vector>
@@ -24,11 +25,15 @@ struct BatchOutcome {
     long long videosWithShownComments = 0;
     long long commentsOfShownVideos = 0;
     long long shownComments = 0;
+    // The region figures of every collection added up (only the region members count).
+    engine::CollectionFigures regions;
     bool outputWritten = false;
 };
 
 // The run, on a worker: starts or attaches to the browser when comments are to be collected, as
-// "1 初始化浏览器" does (headless unless asked otherwise), searches when keywords were given, then
+// "1 初始化浏览器" does (headless unless asked otherwise; with regions from the answers a browser
+// that does not start is a notice, and the comments without a label keep no region), searches when
+// keywords were given, then
 // collects every video's comments one after another with the program's own pacing, each comment
 // that passes the export filter going into the output file as it is completed. Failed pages,
 // failed collections and a lost browser do not end the run; they are reported at its end. A stop

@@ -44,7 +44,7 @@ RegionOutcome OutcomeOf(const RegionAnswer& answer)
         return RegionOutcome::Failed;
     if (!answer.region.empty())
         return RegionOutcome::Found;
-    return answer.pageRead || answer.fromCache ? RegionOutcome::NoRegion : RegionOutcome::NotLookedUp;
+    return answer.pageRead || answer.origin == RegionOrigin::Cache ? RegionOutcome::NoRegion : RegionOutcome::NotLookedUp;
 }
 
 std::string LookupFailureText(const RegionAnswer& answer)
@@ -138,6 +138,7 @@ RegionAnswer BrowserRegions::LookUp(const std::string& secUid)
     if (platform::StopRequested())
         return Failure(answer, LookupFailure::Stopped);
     answer.pageRead = true;
+    answer.origin = RegionOrigin::ProfilePage;
     return answer;
 }
 

@@ -39,7 +39,7 @@ RegionAnswer CachedRegions::LookUp(const std::string& secUid)
             RegionAnswer answer;
             answer.region = std::move(*region);
             answer.lookedUp = true;
-            answer.fromCache = true;
+            answer.origin = RegionOrigin::Cache;
             return answer;
         }
     }

@@ -30,7 +30,7 @@ std::int64_t RegionCacheSeconds(const platform::AppConfig& config);
 // empty region too ("this commenter shows none"); a lookup that was skipped, stopped, lost the
 // browser or never saw the page load is not, so that the next meeting asks the page again. A region
 // from the journal counts like one read off the page: a lookup made (lookedUp), a region found when
-// it holds one, and fromCache set; its pageRead stays false, since no page was read for it.
+// it holds one, and origin Cache; its pageRead stays false, since no page was read for it.
 //
 // With a null journal, one that has stopped working, or a max age of 0 or below, every lookup goes to
 // `source`. A comment without a sec_uid has no profile page: its lookup is skipped (lookedUp false).

@@ -21,6 +21,9 @@ struct Comment {
     std::string cid;              // the service's comment id; empty when the answer had none
     long long createTime = 0;     // seconds since the epoch; 0 when the answer had no creation time
     RegionOutcome regionOutcome = RegionOutcome::NotLookedUp;  // what the region cell stands for
+    // The commenter's IP region at the time of the comment, as the answer labels it ("浙江"); empty
+    // when the answer gave none or no text.
+    std::string ipLabel{};
 };
 
 // What makes a comment of one video the same comment when it is read again.
@@ -33,8 +36,12 @@ struct CollectionFigures {
     long long commentsOnPage = 0;  // comments on the page being read
     long long commentOnPage = 0;   // the comment being read on it, 1-based; 0 before the first
     long long comments = 0;        // comments read so far, with those a cut collection held before
-    long long regionsLookedUp = 0;  // lookups made; skipped ones are not counted
+    long long regionsLookedUp = 0;  // lookups made, regions taken from answers included; skipped ones are not counted
     long long regionsFound = 0;     // lookups that gave a region
+    // Where the regions found came from: the comments' own labels, profile pages, the journal.
+    long long regionsFromAnswer = 0;
+    long long regionsFromPage = 0;
+    long long regionsFromCache = 0;
     // The comment count the video's search answer showed; none when not known (an imported id).
     std::optional<long long> shownComments{};
     long long commentsRepeated = 0;  // comments the service gave again in this run, not read twice

@@ -53,9 +53,7 @@ void CollectionRunLog::CollectionEnded(const CollectionEnd& end, const Collectio
         comments += ", the list ended after page " + std::to_string(end.listEndedAt);
     const std::string line = "video " + videoId_ + " ended (" + reason + "): " + comments +
                              ", page " + std::to_string(figures.page) + " of " + std::to_string(figures.pages) +
-                             ", regions " + std::to_string(figures.regionsFound) + " found / " +
-                             std::to_string(figures.regionsLookedUp) + " looked up" +
-                             (figures.regionsFailed > 0 ? " / " + std::to_string(figures.regionsFailed) + " failed" : "") +
+                             ", regions " + RegionsLogText(figures) +
                              (browserLost_ ? ", browser lost" : "") + ", " +
                              SecondsText(std::chrono::steady_clock::now() - start_);
     if (end.reason == CollectionEndReason::Failed || browserLost_)

@@ -1,5 +1,6 @@
 #include "app/engine/CommentCollection.h"
 
+#include "app/engine/AnswerLabel.h"
 #include "app/engine/PageFetch.h"
 #include "app/engine/ServicePage.h"
 #include "app/engine/ServiceTime.h"
@@ -25,13 +26,48 @@ Comment ReadComment(ServicePage& page, long long index)
     comment.uid = page.Exact(item + "/user/uid");
     comment.text = page.Text(item + "/text");
     comment.cid = page.Exact(item + "/cid");
+    comment.ipLabel = IpLabelAt(page, item + "/ip_label");
     const std::optional<long long> seconds = page.Integer(item + "/create_time");
     if (seconds && *seconds >= 0 && *seconds < 1'000'000'000'000'000LL)
         comment.createTime = *seconds;
     return comment;
 }
 
+// Adds a region found to the count of where it came from. A source that does not say (a stand-in)
+// counts as the profile page.
+void CountOrigin(const RegionAnswer& answer, CollectionFigures& figures)
+{
+    if (answer.region.empty())
+        return;
+    ++figures.regionsFound;
+    if (answer.origin == RegionOrigin::Answer)
+        ++figures.regionsFromAnswer;
+    else if (answer.origin == RegionOrigin::Cache)
+        ++figures.regionsFromCache;
+    else
+        ++figures.regionsFromPage;
+}
+
 }  // namespace
+
+RegionAnswer CommentCollection::RegionOf(const Comment& comment)
+{
+    if (regionSource_ == platform::RegionSourceSetting::Answer && !comment.ipLabel.empty()) {
+        RegionAnswer answer;
+        answer.region = RegionOfLabel(comment.ipLabel);
+        answer.lookedUp = true;
+        answer.origin = RegionOrigin::Answer;
+        return answer;
+    }
+    return regions_.LookUp(comment.secUid);
+}
+
+bool CommentCollection::PausesAfter(const RegionAnswer& answer) const
+{
+    if (regionSource_ == platform::RegionSourceSetting::Profile)
+        return true;
+    return answer.lookedUp && answer.origin != RegionOrigin::Answer && answer.origin != RegionOrigin::Cache;
+}
 
 void CommentCollection::NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures)
 {
@@ -51,7 +87,11 @@ void CommentCollection::NoteFailure(const RegionAnswer& answer, const std::strin
 
 CommentCollection::CommentCollection(CollectionInputs inputs, const platform::AppConfig& config,
                                      RegionSource& regions, Pacing pacing)
-    : inputs_(std::move(inputs)), client_(config), regions_(regions), pacing_(pacing)
+    : inputs_(std::move(inputs)),
+      client_(config),
+      regions_(regions),
+      regionSource_(config.regionSource),
+      pacing_(pacing)
 {
 }
 
@@ -108,12 +148,14 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             }
             ++figures.comments;
             observer.CommentRead(comment, figures);
+            bool paced = true;
             if (!platform::StopRequested()) {
-                const RegionAnswer answer = regions_.LookUp(comment.secUid);
+                const RegionAnswer answer = RegionOf(comment);
+                paced = PausesAfter(answer);
                 comment.region = answer.region;
                 comment.regionOutcome = OutcomeOf(answer);
                 figures.regionsLookedUp += answer.lookedUp ? 1 : 0;
-                figures.regionsFound += answer.region.empty() ? 0 : 1;
+                CountOrigin(answer, figures);
                 NoteFailure(answer, comment.secUid, figures);
                 if (answer.browserLost)
                     observer.BrowserLost(figures);
@@ -128,7 +170,8 @@ CollectionEnd CommentCollection::Run(CollectionObserver& observer)
             observer.CommentCompleted(comment, figures);
             if (platform::StopRequested())
                 return finish(CollectionEndReason::Stopped);
-            platform::Pause(pacing_.afterComment.count());
+            if (paced)
+                platform::Pause(pacing_.afterComment.count());
             if (platform::StopRequested())
                 return finish(CollectionEndReason::Stopped);
         }

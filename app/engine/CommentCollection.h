@@ -30,7 +30,11 @@ struct CollectionInputs {
 
 // The comment collection of one video without a window: the pages asked for, in order, each with
 // the cursor of the answer before it ("0" first, or the cursor a cut collection saved); every
-// comment's region from `regions`, and `pacing.afterComment` after every comment. Paging ends
+// comment's region from `regions`, and `pacing.afterComment` after every comment. With the
+// configuration's RegionSource "answer", a comment whose answer carries an "ip_label" takes its
+// region from there ("IP属地：" + label) and `regions` is asked only for the others; the pause, which
+// paces profile pages, then follows only a comment whose lookup went to the browser (not one from
+// its label, from the journal or skipped). Paging ends
 // early where the service says its list ends: an answer with "has_more" 0 or false, or one whose
 // cursor is the one just sent (asking again would only repeat it). A comment the service gives
 // again in the run (same CommentIdentity) is not read twice. A page that fails its tries ends the
@@ -50,12 +54,18 @@ public:
     static constexpr int kFailuresToTell = 3;
 
 private:
+    // The comment's region: from its label when the answer is the source and it has one, else from
+    // `regions_`.
+    RegionAnswer RegionOf(const Comment& comment);
+    // Whether the pause follows the comment whose region was `answer`.
+    bool PausesAfter(const RegionAnswer& answer) const;
     // Counts and logs a failed lookup; a lookup that gave an answer ends a run of failures.
     void NoteFailure(const RegionAnswer& answer, const std::string& secUid, CollectionFigures& figures);
 
     CollectionInputs inputs_;
     dataservice::DataServiceClient client_;
     RegionSource& regions_;
+    platform::RegionSourceSetting regionSource_;
     Pacing pacing_;
     int failuresInRow_ = 0;
     bool failuresTold_ = false;

@@ -126,6 +126,19 @@ std::string PageWaitText(long long page, const PageWait& wait)
     return text;
 }
 
+std::string RegionsText(const CollectionFigures& figures)
+{
+    std::string text = "地区 " + Of(figures.regionsFound, figures.regionsLookedUp);
+    if (figures.regionsFromAnswer == 0 && figures.regionsFromCache == 0)
+        return text;
+    const auto part = [](const char* what, long long count) {
+        return count > 0 ? what + std::to_string(count) : std::string();
+    };
+    return text + "：" +
+           Join({part("评论 ", figures.regionsFromAnswer), part("主页 ", figures.regionsFromPage),
+                 part("缓存 ", figures.regionsFromCache)});
+}
+
 std::string CollectionLine(const CollectionSnapshot& snapshot)
 {
     if (!snapshot.started)
@@ -137,7 +150,7 @@ std::string CollectionLine(const CollectionSnapshot& snapshot)
     const bool estimate = snapshot.running && snapshot.remaining;
     const bool waiting = snapshot.running && snapshot.wait;
     return Join({what, waiting ? PageWaitText(f.page, *snapshot.wait) : PageText(f.page, f.pages),
-                 "评论 " + CommentsText(snapshot), "地区 " + Of(f.regionsFound, f.regionsLookedUp),
+                 "评论 " + CommentsText(snapshot), RegionsText(f),
                  f.regionsFailed > 0 ? "失败 " + std::to_string(f.regionsFailed) : std::string(),
                  "用时 " + ElapsedText(snapshot.elapsed), estimate ? RemainingText(*snapshot.remaining) : std::string(),
                  snapshot.running ? std::string() : ListEndedText("评论", snapshot.listEndedAt, f.pages),

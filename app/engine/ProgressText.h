@@ -19,6 +19,11 @@ std::string RemainingText(std::chrono::milliseconds remaining);
 // A page that takes longer than usual: "第 3 页重试 2/3：无法连接数据服务", "第 3 页等待数据服务应答 25 秒".
 std::string PageWaitText(long long page, const PageWait& wait);
 
+// "地区 18/20：评论 15 · 主页 2 · 缓存 1": the regions found of those looked up and where they came
+// from (the comments' own labels, profile pages, the journal), the sources that gave none left out;
+// "地区 3/5" alone when every one came from a profile page, as always.
+std::string RegionsText(const CollectionFigures& figures);
+
 // The long form: "采集视频 7031 · 第 2/3 页 · 评论 45/72 · 地区 30/45 · 失败 2 · 用时 1:10 · 剩余约 1 分"
 // (the failed region lookups only when there are any), and once ended "视频 7031 采集完成 · 第 3/5 页 ·
 // 评论 619 / 视频显示 2416 · … · 评论列表到第 3 页已结束（请求 5 页）"; the last failure follows. While a

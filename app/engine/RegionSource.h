@@ -17,6 +17,10 @@ enum class LookupFailure {
     Stopped,            // the collection was stopped during the lookup
 };
 
+// Where a region came from: the comment's own IP label in the service's answer, the commenter's
+// profile page, or the journal's record of a profile page read before. None for no region read.
+enum class RegionOrigin { None, Answer, ProfilePage, Cache };
+
 // What a collection learns of one commenter's region.
 struct RegionAnswer {
     std::string region;        // empty when none was found
@@ -26,7 +30,8 @@ struct RegionAnswer {
     // commenter shows none. False for a lookup that was skipped, stopped, lost the browser or never
     // saw the page load: its empty region says nothing about the commenter.
     bool pageRead = false;
-    bool fromCache = false;  // the region was taken from the journal; no page was opened for it
+    // Cache: taken from the journal, no page was opened for it; Answer: from the comment's own label.
+    RegionOrigin origin = RegionOrigin::None;
     LookupFailure failure = LookupFailure::None;
     std::string cause{};  // a failure's detail for the log ("HTTP 404", "net::ERR_CONNECTION_REFUSED")
 
@@ -49,6 +54,13 @@ class RegionSource {
 public:
     virtual ~RegionSource() = default;
     virtual RegionAnswer LookUp(const std::string& secUid) = 0;
+};
+
+// A source for a collection without a browser: every lookup is skipped (lookedUp false), and the
+// region stays empty and unknown.
+class NoLookups : public RegionSource {
+public:
+    RegionAnswer LookUp(const std::string&) override { return {}; }
 };
 
 }  // namespace korvex::engine

@@ -65,7 +65,44 @@ int CacheHoursOf(const std::string& text)
     return kDefaultRegionCacheHours;
 }
 
+// The profile page unless the answer is asked for; anything else with a warning, once per value: a
+// typo must not quietly open a profile page per comment, nor quietly stop opening them.
+RegionSourceSetting RegionSourceOf(const std::string& text)
+{
+    if (const std::optional<RegionSourceSetting> source = ParseRegionSource(text))
+        return *source;
+    if (text.find_first_not_of(" \t") != std::string::npos) {
+        static std::mutex mutex;
+        static std::set<std::string> warned;
+        std::lock_guard lock(mutex);
+        if (warned.insert(text).second)
+            LogWarning("config", "RegionSource \"" + text + "\" is neither profile nor answer; profile is used");
+    }
+    return RegionSourceSetting::Profile;
+}
+
 }  // namespace
+
+const char* RegionSourceName(RegionSourceSetting source)
+{
+    return source == RegionSourceSetting::Answer ? "answer" : "profile";
+}
+
+std::optional<RegionSourceSetting> ParseRegionSource(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    std::string lower(text);
+    for (char& c : lower)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower == "profile")
+        return RegionSourceSetting::Profile;
+    if (lower == "answer")
+        return RegionSourceSetting::Answer;
+    return std::nullopt;
+}
 
 AppConfig LoadAppConfig()
 {
@@ -84,6 +121,7 @@ AppConfig LoadAppConfig()
     if (config.regionSelector.empty())
         config.regionSelector = kDefaultRegionSelector;
     config.regionCacheHours = CacheHoursOf(Pick(ini, "RegionCacheHours", "KORVEX_REGION_CACHE_HOURS", ""));
+    config.regionSource = RegionSourceOf(Pick(ini, "RegionSource", "KORVEX_REGION_SOURCE", ""));
     return config;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvex::platform {
@@ -21,13 +23,17 @@ namespace korvex::platform {
 //   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (an empty value too, and with a warning a value
 //                                                        that is no whole number 0-8760; 0 switches the
 //                                                        region cache off)
+//   RegionSource             KORVEX_REGION_SOURCE        profile (or answer; an empty value too, and with a
+//                                                        warning any other value)
 //
 // A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
 // that every DevTools frame sent and received is appended to (a relative path is taken from the run
 // directory). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
 // selector of the region element on a profile page: the site renames its classes now and then, and
 // a new selector must not need a new build. RegionCacheHours is how long a region read off a profile
-// page is taken from the journal instead of the page.
+// page is taken from the journal instead of the page. RegionSource says where commenters' regions
+// come from: "profile", every one off the commenter's profile page; or "answer", the comment's own
+// "ip_label" where the service's answer carries one, the profile page only for the others.
 // The port the browser's DevTools listen on, when the settings name none.
 inline constexpr int kDefaultDevToolsPort = 9333;
 
@@ -36,6 +42,17 @@ inline constexpr const char* kDefaultRegionSelector =
     "span.a83NyFJ4";
 inline constexpr int kDefaultRegionCacheHours = 24;
 inline constexpr int kMaxRegionCacheHours = 24 * 365;
+
+// Where commenters' regions come from (the setting RegionSource).
+enum class RegionSourceSetting {
+    Profile,  // the commenter's profile page in the browser, for every comment
+    Answer,   // the comment's "ip_label" in the service's answer; the profile page where it has none
+};
+
+// "profile" or "answer", as the setting is written.
+const char* RegionSourceName(RegionSourceSetting source);
+// The setting written as "profile" or "answer" (any case, blanks around ignored); none otherwise.
+std::optional<RegionSourceSetting> ParseRegionSource(std::string_view text);
 
 struct AppConfig {
     std::string serviceBaseAddress;
@@ -49,6 +66,7 @@ struct AppConfig {
     std::string devToolsPortProblem;
     std::string regionSelector = kDefaultRegionSelector;
     int regionCacheHours = kDefaultRegionCacheHours;  // 0: no region cache
+    RegionSourceSetting regionSource = RegionSourceSetting::Profile;
 };
 
 inline constexpr const char* kConfigSection = "配置";
