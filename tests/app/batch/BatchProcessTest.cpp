@@ -211,6 +211,7 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
         {{"--batch", "--ids", ids, "--out", out, "--filter-by", "nickname"}, "text 或 region"},
         {{"--batch", "--keywords", keywords, "--comment-pages", "0"}, "--video-ids-out"},
         {{"--batch", "--ids", ids, "--place", "--out", out}, "--place"},
+        {{"--batch", "--ids", ids, "--out", out, "--region-source", "page"}, "profile 或 answer"},
         {{"--batch", "--bogus"}, "bogus"},
         {{"--batch", "--resume", "--ids", ids, "--out", out}, "--resume 不和"},
         {{"--batch", "--resume", "--comment-pages", "2"}, "--resume 沿用上次运行的参数，不能另给 --comment-pages"},
@@ -727,5 +728,53 @@ TEST_F(BatchProcessTest, FailedRegionLookupsAreToldAndCanBeLookedUpAgainBeforeTh
             EXPECT_EQ(read->rows[i][3], c.complete ? expected : "") << i;
         }
         EndBrowser();
+    }
+}
+
+// The first three comments of a video: labels on the first and third, none on the second. With
+// --region-source answer only the second opens a profile page; the summary says where the regions
+// came from. A browser that cannot start then leaves the second without a region and is a notice.
+TEST_F(BatchProcessTest, TheRegionSourceDecidesWhichCommentsOpenAProfilePage)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> extra;
+        const char* video;
+        std::size_t profilePages;
+        const char* summary;
+    } cases[] = {
+        {"profile", {}, "7501", 3, "地区 3/3\n"},
+        {"answer", {"--region-source", "answer"}, "7502", 1, "地区 3/3：评论 2 · 主页 1"},
+        {"answer, no browser", {"--region-source", "answer", "--browser", Output("no-browser")}, "7503", 0,
+         "地区 2/2：评论 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.ClearRequests();
+        const std::string workbook = Output(std::string(c.video) + ".xlsx");
+        std::vector<std::string> arguments = {"--batch", "--ids", File("ids.txt", std::string(c.video) + "\n"), "--out",
+                                              workbook};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const bool browser = c.profilePages > 0 || c.extra.empty();
+        if (!browser)
+            EndBrowser();  // else the run would attach to the one left on the port
+        ASSERT_EQ(Run(arguments), 0) << last->Err();
+        EXPECT_NE(last->Out().find(c.summary), std::string::npos) << last->Out();
+        EXPECT_EQ(ProfileRequests(), c.profilePages);
+        EXPECT_EQ(last->Err().find("没有 IP 属地的评论不查询地区") != std::string::npos, !browser) << last->Err();
+
+        const auto comments = korvex::sampleservice::VideoComments(c.video);
+        Rows expected = {kHeader};
+        for (std::size_t i = 0; i < 3; ++i) {
+            expected.push_back(RowOf(comments[i], static_cast<int>(i + 1), c.video));
+            const std::string label = comments[i].ipLabel.value_or("");
+            if (!c.extra.empty() && !label.empty())
+                expected.back()[3] = "IP属地：" + label;
+            else if (!browser)
+                expected.back()[3].clear();
+        }
+        const auto sheets = ReadWorkbook(workbook);
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(Values(sheets[0]), expected);
     }
 }

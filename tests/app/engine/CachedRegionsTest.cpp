@@ -93,12 +93,12 @@ TEST_F(CachedRegionsTest, OnlyAnswersReadOffThePageAreKept)
         EXPECT_EQ(first.region, c.answer.region) << c.name;
         EXPECT_EQ(first.lookedUp, c.answer.lookedUp) << c.name;
         EXPECT_EQ(first.browserLost, c.answer.browserLost) << c.name;
-        EXPECT_FALSE(first.fromCache) << c.name;
+        EXPECT_NE(first.origin, korvex::engine::RegionOrigin::Cache) << c.name;
 
         source.answer = PageRead("IP属地：变了");
         const RegionAnswer again = regions.LookUp(commenter);
         EXPECT_EQ(source.asked.size(), c.kept ? 1u : 2u) << c.name;
-        EXPECT_EQ(again.fromCache, c.kept) << c.name;
+        EXPECT_EQ(again.origin == korvex::engine::RegionOrigin::Cache, c.kept) << c.name;
         if (c.kept) {
             EXPECT_EQ(again.region, c.answer.region) << c.name;
             EXPECT_TRUE(again.lookedUp) << c.name;
@@ -115,20 +115,20 @@ TEST_F(CachedRegionsTest, AnEntryOlderThanTheMaxAgeIsReadAgainAndRefreshed)
     regions.LookUp(kCommenter);
 
     now += 2 * kHour;
-    EXPECT_TRUE(regions.LookUp(kCommenter).fromCache);
+    EXPECT_EQ(regions.LookUp(kCommenter).origin, korvex::engine::RegionOrigin::Cache);
     ASSERT_EQ(source.asked.size(), 1u);
 
     now += 1;
     source.answer = PageRead("IP属地：四川");
     const RegionAnswer refreshed = regions.LookUp(kCommenter);
-    EXPECT_FALSE(refreshed.fromCache);
+    EXPECT_NE(refreshed.origin, korvex::engine::RegionOrigin::Cache);
     EXPECT_EQ(refreshed.region, "IP属地：四川");
     EXPECT_EQ(source.asked.size(), 2u);
 
     // Kept with the time of this reading, so it serves another max age from now.
     now += 2 * kHour;
     const RegionAnswer cached = regions.LookUp(kCommenter);
-    EXPECT_TRUE(cached.fromCache);
+    EXPECT_EQ(cached.origin, korvex::engine::RegionOrigin::Cache);
     EXPECT_EQ(cached.region, "IP属地：四川");
     EXPECT_EQ(source.asked.size(), 2u);
 }
@@ -147,7 +147,7 @@ TEST_F(CachedRegionsTest, WithoutAJournalOrAMaxAgeEveryLookupGoesToThePage)
         source.answer = PageRead("IP属地：浙江");
         CachedRegions regions = Cache(c.journal, c.maxAge);
         for (int i = 0; i < 2; ++i)
-            EXPECT_FALSE(regions.LookUp(kCommenter).fromCache) << c.name;
+            EXPECT_NE(regions.LookUp(kCommenter).origin, korvex::engine::RegionOrigin::Cache) << c.name;
         EXPECT_EQ(source.asked.size(), 2u) << c.name;
     }
     EXPECT_EQ(journal->CachedRegion(kCommenter, 24 * kHour, now), std::nullopt);
@@ -166,7 +166,7 @@ TEST_F(CachedRegionsTest, AJournalThatStoppedWorkingIsPassedBy)
     for (int i = 0; i < 2; ++i) {
         const RegionAnswer answer = regions.LookUp(kCommenter);
         EXPECT_EQ(answer.region, "IP属地：浙江");
-        EXPECT_FALSE(answer.fromCache);
+        EXPECT_NE(answer.origin, korvex::engine::RegionOrigin::Cache);
     }
     EXPECT_EQ(source.asked.size(), 2u);
     EXPECT_FALSE(journal->Working());
