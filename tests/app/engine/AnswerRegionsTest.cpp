@@ -114,7 +114,7 @@ TEST_F(AnswerRegionsTest, EachSourceGivesEveryCommentItsRegionAndPacesOnlyThePro
 // there is to go by.
 TEST_F(AnswerRegionsTest, ACommentWithALabelAndNoSecUidHasARegion)
 {
-    const SampleComment& comment = korvex::sampleservice::VideoComments("7302")[5];
+    const SampleComment comment = korvex::sampleservice::VideoComments("7302")[5];
     ASSERT_FALSE(comment.hasUser);
     ASSERT_FALSE(Label(comment).empty());
     SampleRegions regions;
