@@ -35,13 +35,18 @@ find "$root" | sort >"$scratch/unpacked.txt"
 echo "== its dependencies are Debian packages, each with an alternative installed here"
 depends="$(dpkg-deb -f "$deb" Depends)"
 [ -n "$depends" ] || fail "the package names no dependencies"
+# Every installed package's name and the virtual names it provides (libspdlog1.10 provides the
+# libspdlog1.10-fmt9 that dpkg-shlibdeps names), one a line.
+dpkg-query -W -f='${db:Status-Abbrev} ${Package} ${Provides}\n' |
+  awk '$1 == "ii" { $1 = ""; print }' | sed -e 's/([^)]*)//g' -e 's/,/ /g' | tr -s ' ' '\n' | sed '/^$/d' |
+  sort -u >"$scratch/installed.txt"
 IFS=',' read -ra groups <<<"$depends"
 for group in "${groups[@]}"; do
   found=""
   IFS='|' read -ra alternatives <<<"$group"
   for alternative in "${alternatives[@]}"; do
     name="$(sed -e 's/([^)]*)//' -e 's/[[:space:]]//g' <<<"$alternative")"
-    if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
+    if grep -qxF "$name" "$scratch/installed.txt"; then
       found="$name"
     fi
   done
