@@ -1,9 +1,11 @@
+#include "SelectorCases.h"
 #include "WindowFixture.h"
 #include "app/SelectorCheck.h"
 #include "app/SettingFields.h"
 #include "app/SettingsDialog.h"
 #include "platform/core/AppConfig.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/SettingsFile.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -57,13 +59,20 @@ protected:
 
     QPushButton* SaveButton() { return dialog->findChild<QPushButton*>(QStringLiteral("设置_保存")); }
 
-    // Types `text` into the box of `key` as a user would, after clearing it.
+    // Types `text` into the box of `key` as a user would, after clearing it; what has no key of its
+    // own (Chinese) comes in as an input method hands it over.
     void Type(const char* key, const QString& text)
     {
         QLineEdit* line = Line(key);
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Delete);
-        QTest::keyClicks(line, text);
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii)
+            QTest::keyClicks(line, text);
+        else
+            line->insert(text);
     }
 
     std::string Stored(const char* section, const char* key)
@@ -258,53 +267,9 @@ TEST_F(SettingsDialogTest, TheWindowsButtonOpensTheDialogAndItsBoxesAreNoEditTex
 
 TEST(SelectorCheckTest, SelectorsTheBrowserTakesPassAndOthersSayWhere)
 {
-    const struct {
-        const char* selector;
-        bool valid;
-    } cases[] = {
-        {korvex::platform::kDefaultRegionSelector, true},
-        {"*", true},
-        {"a, b > c + d ~ e", true},
-        {"div#main.item.active", true},
-        {"[data-x]", true},
-        {"a[href^=\"https://\" i]", true},
-        {"a[title='it\\'s']", true},
-        {"input[type=text]", true},
-        {"li:not(.done):first-child", true},
-        {"p::before", true},
-        {"p:before", true},
-        {"._bEYe5zo", true},
-        {"#\\31 23", true},
-        {"-x-y", true},
-        {"span.地区", true},
-        {"", false},
-        {"   ", false},
-        {"a,", false},
-        {",a", false},
-        {"a >", false},
-        {"> a", false},
-        {"a > > b", false},
-        {"div.", false},
-        {"#", false},
-        {".1x", false},
-        {"a[", false},
-        {"a[x=]", false},
-        {"a[x=1]", false},
-        {"a[x=\"y]", false},
-        {"a:", false},
-        {"a:hovr", false},
-        {"a:not(", false},
-        {"a:not()", false},
-        {"p::beforee", false},
-        {"div span)", false},
-        {"a{b}", false},
-        {"svg|a", false},
-        {"div*", false},
-        {"a\\", false},
-    };
-    for (const auto& c : cases) {
+    for (const korvex::test::SelectorCase& c : korvex::test::kSelectorCases) {
         const std::string problem = korvex::app::SelectorProblem(c.selector);
-        EXPECT_EQ(problem.empty(), c.valid) << '"' << c.selector << "\": " << problem;
+        EXPECT_EQ(problem.empty(), c.checkTakes) << '"' << c.selector << "\": " << problem;
     }
     EXPECT_NE(korvex::app::SelectorProblem("a:hovr").find("第 3 个字节"), std::string::npos);
     EXPECT_NE(korvex::app::SelectorProblem(std::string(5000, 'a')).find("太长"), std::string::npos);
