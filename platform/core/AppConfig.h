@@ -25,8 +25,8 @@ namespace korvex::platform {
 //
 // A variable that is set and not empty overrides the file; an empty value, in the environment or in
 // the file, means the built-in value. ProtocolTraceFile names the file
-// that every DevTools frame sent and received is appended to (a relative path is taken from the run
-// directory). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
+// that every DevTools frame sent and received is appended to (a relative path is taken from the
+// program's own folder, Folders().base). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
 // selector of the region element on a profile page: the site renames its classes now and then, and
 // a new selector must not need a new build. RegionCacheHours is how long a region read off a profile
 // page is taken from the journal instead of the page.
