@@ -5,7 +5,7 @@
 #include "app/WindowTexts.h"
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
-#include "platform/core/RunDirectory.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/qt/Dialogs.h"
 
 #include <QLineEdit>
@@ -69,7 +69,7 @@ void InitialiseBrowserFromWindow(MainWindow& window)
     devtools::BrowserStartReport report;
     const int processId =
         devtools::InitialiseBrowser(state.browser, window.ChromePathBox()->text().toStdString(), config.devToolsPort,
-                                    platform::RunDirectory(), config.extraBrowserArguments, &report, step);
+                                    platform::Folders().base, config.extraBrowserArguments, &report, step);
     state.browserReady = processId != 0;
     if (processId != 0)
         state.browserGone = false;

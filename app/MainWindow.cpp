@@ -2,6 +2,7 @@
 
 #include "app/ProgressStatusLine.h"
 #include "app/ReportList.h"
+#include "app/SettingsDialog.h"
 #include "app/SettingsStore.h"
 #include "app/WindowTexts.h"
 #include "platform/core/AppConfig.h"
@@ -98,6 +99,8 @@ void MainWindow::BuildControls()
     chromePath_ = Place<QLineEdit>(this, "编辑框_谷歌浏览器", {100, 8, 664, 24});
     Place<QPushButton>(this, "按钮3", {769, 7, 40, 24}, "获取");
     Place<QPushButton>(this, "按钮1", {819, 8, 128, 24}, "1 初始化浏览器");
+    // At the row's right end, in line with the export group's edge; the room left of it is free.
+    Place<QPushButton>(this, "按钮_设置", {1000, 7, 56, 24}, "设置");
 
     QGroupBox* search = PlaceGroup(this, "分组框1", {3, 48, 621, 144}, "搜索关键词：（一行一个） ");
     keywords_ = Place<QPlainTextEdit>(search, "编辑框_搜索关键词", {13, 24, 424, 96});
@@ -179,7 +182,29 @@ void MainWindow::ConnectHandlers()
     connect(button("按钮5"), &QPushButton::clicked, this, &MainWindow::ClearCommentListClicked);
     connect(button("按钮7"), &QPushButton::clicked, this, &MainWindow::OnStopCommentsClicked);
     connect(button("按钮4"), &QPushButton::clicked, this, &MainWindow::ExportClicked);
+    connect(button("按钮_设置"), &QPushButton::clicked, this, &MainWindow::OpenSettings);
     connect(videoList_, &ReportList::RowDoubleClicked, this, &MainWindow::OnVideoListDoubleClicked);
+}
+
+void MainWindow::OpenSettings()
+{
+    if (auto* open = findChild<SettingsDialog*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new SettingsDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SettingsDialog::Saved, this, [this](const QStringList& waitingForBrowser) {
+        if (waitingForBrowser.isEmpty())
+            return;
+        platform::Dialogs().ShowMessage(this,
+                                        QStringLiteral("设置已保存。") + waitingForBrowser.join(QStringLiteral("、")) +
+                                            QStringLiteral("在下次启动浏览器时生效（已在运行的浏览器不受影响），"
+                                                           "请重新点击“1 初始化浏览器”。"),
+                                        platform::MessageIcon::Information, platform::MessageButtons::Ok);
+    });
+    dialog->open();
 }
 
 bool MainWindow::BrowserReadyElseTell()

@@ -90,6 +90,8 @@ private:
     void OnStartClicked();
     void OnVideoListDoubleClicked(int row);
     void OnStopCommentsClicked();
+    // Opens "设置" without waiting for it; after a save it says what waits for a new browser start.
+    void OpenSettings();
     // The boxes' texts and options are saved shortly after they change, so that a crash keeps them.
     void SaveTextsWhenChanged();
     void SaveTextsNow();

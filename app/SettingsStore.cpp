@@ -20,16 +20,23 @@ namespace {
 const QString kLineBreakMark = QStringLiteral("><br><");
 const QString kQuoteMark = QStringLiteral("#引号");
 
+// A named control of the window itself: the boxes of a dialog it has open (the settings dialog's
+// token among them) are no edit texts of the window.
+bool OfTheWindow(QWidget* control, QWidget* window)
+{
+    return !control->objectName().isEmpty() && control->window() == window->window();
+}
+
 // Every named edit box of the window, one line or multi-line, with a getter and a setter.
 void ForEachEditBox(QWidget* window, const std::function<void(const QString& name, QString text,
                                                               const std::function<void(const QString&)>& set)>& visit)
 {
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (!box->objectName().isEmpty())
+        if (OfTheWindow(box, window))
             visit(box->objectName(), box->text(), [box](const QString& text) { box->setText(text); });
     }
     for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
-        if (!box->objectName().isEmpty())
+        if (OfTheWindow(box, window))
             visit(box->objectName(), box->toPlainText(), [box](const QString& text) { box->setPlainText(text); });
     }
 }
@@ -39,7 +46,7 @@ QList<QAbstractButton*> OptionButtons(QWidget* window)
 {
     QList<QAbstractButton*> buttons;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (!button->objectName().isEmpty() && (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button)))
+        if (OfTheWindow(button, window) && (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button)))
             buttons.push_back(button);
     }
     return buttons;

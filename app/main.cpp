@@ -11,12 +11,14 @@
 #include "platform/core/LogStartup.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/qt/UserFolders.h"
 #include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    korvex::platform::UseUserFoldersWhenInstalled();
     korvex::platform::InitLoggingFromConfig();
     if (korvex::batch::WantsCommandLine(argc, argv))
         return korvex::batch::BatchMain(argc, argv);

@@ -7,8 +7,8 @@ seconds="${1:-30}"
 cd "$(dirname "$0")/.."
 
 targets=(fuzz_json_dom fuzz_script_json fuzz_cdp_message fuzz_header_text fuzz_charset fuzz_escape_non_ascii fuzz_data_url fuzz_settings_file fuzz_url)
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_FUZZ=ON
-cmake --build build/fuzz --target "${targets[@]}"
+cmake --preset fuzz
+cmake --build --preset fuzz --target "${targets[@]}"
 
 mkdir -p build/fuzz/artifacts
 for target in "${targets[@]}"; do

@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release
+cmake --preset release
+cmake --build --preset release
 
 if [ "${1:-}" = "--demo" ]; then
   exec bash tools/demo.sh build/release

@@ -6,11 +6,10 @@ cd "$(dirname "$0")/.."
 
 targets=(platform_net_tests devtools_cdp_transport_tests devtools_cdp_event_tests devtools_cdp_browser_tests
          devtools_session_browser_tests)
-# GCC warns that TSan does not see atomic_thread_fence; the library code uses none of its own.
-flags="-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_TESTS=ON \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build build/tsan --target "${targets[@]}"
+# The preset's flags: GCC warns that TSan does not see atomic_thread_fence (-Wno-tsan); the library
+# code uses none of its own.
+cmake --preset tsan
+cmake --build --preset tsan --target "${targets[@]}"
 
 for target in "${targets[@]}"; do
   binary="$(find build/tsan/tests -type f -name "$target" | head -n 1)"

@@ -19,7 +19,7 @@
 #include "platform/core/AppConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Pause.h"
-#include "platform/core/RunDirectory.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Worker.h"
 
 #include <algorithm>
@@ -446,7 +446,7 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
         const std::string chromePath = options.browserPath.empty() ? devtools::FindChromePath() : options.browserPath;
         devtools::BrowserStartReport report;
         const int processId =
-            devtools::InitialiseBrowser(browser, chromePath, config.devToolsPort, platform::RunDirectory(),
+            devtools::InitialiseBrowser(browser, chromePath, config.devToolsPort, platform::Folders().base,
                                         BrowserArguments(config, options.showBrowser), &report);
         withBrowser = processId != 0;
         const bool answers = config.regionSource == platform::RegionSourceSetting::Answer;

@@ -3,7 +3,7 @@
 #include "app/journal/CommentKey.h"
 #include "app/journal/JournalSchema.h"
 #include "platform/core/Log.h"
-#include "platform/core/RunDirectory.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -124,7 +124,7 @@ std::vector<std::string> Items(const std::string& lines)
 
 std::filesystem::path ProgramJournalFile()
 {
-    return platform::RunDirectory() / "data" / "journal.db";
+    return platform::Folders().data / "journal.db";
 }
 
 JournalOpening Journal::Open(const std::filesystem::path& file, std::int64_t now)

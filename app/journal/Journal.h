@@ -16,7 +16,8 @@ namespace korvex::journal {
 
 class Journal;
 
-// The program's journal: data/journal.db under the run directory, for the window and batch runs alike.
+// The program's journal: journal.db in the data folder (see ProgramFolders.h), for the window and
+// batch runs alike.
 std::filesystem::path ProgramJournalFile();
 
 struct JournalOpening {

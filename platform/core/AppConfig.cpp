@@ -7,23 +7,23 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace korvex::platform {
 
 namespace {
 
-constexpr const char* kDefaultServiceBase = "http://dataservice.invalid";
 constexpr const char* kDefaultAppToken = "3c9f0d81e2b74a56c08f1d3e9b2a7c64";
-constexpr const char* kDefaultProfilePageBase = "https://www.douyin.com";
-constexpr const char* kDefaultLogLevel = "warning";
 
+// An empty value, in the environment or in the file, gives no setting: a variable left empty by a
+// script must not quietly replace the user's token with nothing.
 std::string Pick(const IniFile& ini, const char* key, const char* environment, const char* fallback)
 {
-    if (const char* value = std::getenv(environment))
+    if (const std::optional<std::string> value = EnvironmentOverride(environment))
+        return *value;
+    if (std::string value = ini.Value(kConfigSection, key); !value.empty())
         return value;
-    if (ini.HasValue(kConfigSection, key))
-        return ini.Value(kConfigSection, key);
     return fallback;
 }
 
@@ -104,22 +104,27 @@ std::optional<RegionSourceSetting> ParseRegionSource(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<std::string> EnvironmentOverride(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
 AppConfig LoadAppConfig()
 {
     IniFile ini(SettingsFilePath());
     ini.Load();
     AppConfig config;
-    config.serviceBaseAddress = Pick(ini, "ServiceBaseAddress", "KORVEX_SERVICE_BASE", kDefaultServiceBase);
+    config.serviceBaseAddress = Pick(ini, "ServiceBaseAddress", "KORVEX_SERVICE_BASE", kDefaultServiceBaseAddress);
     config.appToken = Pick(ini, "AppToken", "KORVEX_APP_TOKEN", kDefaultAppToken);
-    config.profilePageAddress = Pick(ini, "ProfilePageAddress", "KORVEX_PROFILE_PAGE_BASE", kDefaultProfilePageBase);
+    config.profilePageAddress = Pick(ini, "ProfilePageAddress", "KORVEX_PROFILE_PAGE_BASE", kDefaultProfilePageAddress);
     config.extraBrowserArguments = SplitArguments(Pick(ini, "ExtraBrowserArguments", "KORVEX_BROWSER_ARGS", ""));
     config.logLevel = Pick(ini, "LogLevel", "KORVEX_LOG_LEVEL", kDefaultLogLevel);
     config.protocolTraceFile = Pick(ini, "ProtocolTraceFile", "KORVEX_PROTOCOL_TRACE", "");
     config.devToolsPort = PortOf(Pick(ini, "DevToolsPort", "KORVEX_DEVTOOLS_PORT", ""), config.devToolsPortProblem);
-    // An empty selector matches nothing on any page; it can only mean "not set".
-    config.regionSelector = Pick(ini, "RegionSelector", "KORVEX_REGION_SELECTOR", "");
-    if (config.regionSelector.empty())
-        config.regionSelector = kDefaultRegionSelector;
+    config.regionSelector = Pick(ini, "RegionSelector", "KORVEX_REGION_SELECTOR", kDefaultRegionSelector);
     config.regionCacheHours = CacheHoursOf(Pick(ini, "RegionCacheHours", "KORVEX_REGION_CACHE_HOURS", ""));
     config.regionSource = RegionSourceOf(Pick(ini, "RegionSource", "KORVEX_REGION_SOURCE", ""));
     return config;

@@ -17,18 +17,19 @@ namespace korvex::platform {
 //   ExtraBrowserArguments    KORVEX_BROWSER_ARGS         (none)
 //   LogLevel                 KORVEX_LOG_LEVEL            warning (debug, info, warning or error)
 //   ProtocolTraceFile        KORVEX_PROTOCOL_TRACE       (none: no trace)
-//   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (an empty value too, and with a warning a
-//                                                        value that is no port 1-65535)
-//   RegionSelector           KORVEX_REGION_SELECTOR      kDefaultRegionSelector below (an empty value too)
-//   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (an empty value too, and with a warning a value
+//   DevToolsPort             KORVEX_DEVTOOLS_PORT        9333 (with a warning also for a value that is
+//                                                        no port 1-65535)
+//   RegionSelector           KORVEX_REGION_SELECTOR      kDefaultRegionSelector below
+//   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (with a warning also for a value
 //                                                        that is no whole number 0-8760; 0 switches the
 //                                                        region cache off)
 //   RegionSource             KORVEX_REGION_SOURCE        profile (or answer; an empty value too, and with a
 //                                                        warning any other value)
 //
-// A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
-// that every DevTools frame sent and received is appended to (a relative path is taken from the run
-// directory). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
+// A variable that is set and not empty overrides the file; an empty value, in the environment or in
+// the file, means the built-in value. ProtocolTraceFile names the file
+// that every DevTools frame sent and received is appended to (a relative path is taken from the
+// program's own folder, Folders().base). The token is a secret: nothing prints, logs or shows it. RegionSelector is the CSS
 // selector of the region element on a profile page: the site renames its classes now and then, and
 // a new selector must not need a new build. RegionCacheHours is how long a region read off a profile
 // page is taken from the journal instead of the page. RegionSource says where commenters' regions
@@ -36,6 +37,9 @@ namespace korvex::platform {
 // "ip_label" where the service's answer carries one, the profile page only for the others.
 // The port the browser's DevTools listen on, when the settings name none.
 inline constexpr int kDefaultDevToolsPort = 9333;
+inline constexpr const char* kDefaultServiceBaseAddress = "http://dataservice.invalid";
+inline constexpr const char* kDefaultProfilePageAddress = "https://www.douyin.com";
+inline constexpr const char* kDefaultLogLevel = "warning";
 
 inline constexpr const char* kDefaultRegionSelector =
     "#douyin-right-container > div._bEYe5zo > div > div > div.x2yFtBWw.Ll07vpAQ > div.p6_XFKN2 > p.wTV10cVL > "
@@ -71,8 +75,11 @@ struct AppConfig {
 
 inline constexpr const char* kConfigSection = "配置";
 
-// Reads the configuration from the settings file under the run directory, then the environment.
+// Reads the configuration from the settings file, then the environment.
 AppConfig LoadAppConfig();
+
+// The value of an environment variable that overrides a setting: none when it is unset or empty.
+std::optional<std::string> EnvironmentOverride(const char* variable);
 
 // Why the service base address cannot be used, in the window's language; empty when it can. It
 // must name its scheme ("http://" or "https://", any case): read without one, where a request with

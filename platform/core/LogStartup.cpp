@@ -1,6 +1,6 @@
 #include "platform/core/LogStartup.h"
 
-#include "platform/core/RunDirectory.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <exception>
 #include <filesystem>
@@ -11,14 +11,15 @@ LogSettings LogSettingsFromConfig(const AppConfig& config)
 {
     LogSettings settings;
     settings.level = ParseLogLevel(config.logLevel).value_or(LogLevel::Warning);
+    const ProgramFolders folders = Folders();
     if (!config.protocolTraceFile.empty()) {
         const std::filesystem::path trace(config.protocolTraceFile);
         // A program started from a desktop entry has no working folder worth the name.
-        settings.protocolTraceFile = trace.is_absolute() ? trace.string() : (RunDirectory() / trace).string();
+        settings.protocolTraceFile = trace.is_absolute() ? trace.string() : (folders.base / trace).string();
     }
     if (!config.appToken.empty())
         settings.secrets.push_back(config.appToken);
-    settings.runLogFolder = RunDirectory() / "data" / "logs";
+    settings.runLogFolder = folders.data / "logs";
     return settings;
 }
 

@@ -6,8 +6,8 @@
 namespace korvex::platform {
 
 // The log settings a configuration asks for: its level (warnings and errors when the text is empty or
-// not a level), its trace file (a relative path taken from the run directory), its APP-TOKEN as
-// a secret to mask, and the run log in data/logs under the run directory.
+// not a level), its trace file (a relative path taken from the program's own folder), its APP-TOKEN
+// as a secret to mask, and the run log in logs/ of the data folder (see ProgramFolders.h).
 LogSettings LogSettingsFromConfig(const AppConfig& config);
 
 // Loads the configuration and initialises logging from it; the program calls this first thing.

@@ -4,8 +4,8 @@
 
 namespace korvex::platform {
 
-// The settings file, data/setsoft.ini under the run directory. Creates the folder "data" first
-// when it is not a directory; nothing is reported when that fails.
+// The settings file, setsoft.ini in the settings folder (data/ beside a portable program). Creates
+// the folder first when it is not a directory; nothing is reported when that fails.
 std::filesystem::path SettingsFilePath();
 
 }  // namespace korvex::platform

@@ -112,7 +112,7 @@ TEST_F(RegionSettings, CacheHoursAreWholeHoursUpToAYearAnythingElseKeepsTheDefau
         {std::nullopt, "1", 1, false},
         {std::nullopt, "8760", 8760, false},
         {std::nullopt, "", 24, false},
-        {"6", "", 24, false},
+        {"6", "", 6, false},
         {std::nullopt, "8761", 24, true},
         {std::nullopt, "-1", 24, true},
         {std::nullopt, "1.5", 24, true},
@@ -131,7 +131,7 @@ TEST_F(RegionSettings, CacheHoursAreWholeHoursUpToAYearAnythingElseKeepsTheDefau
     }
 }
 
-TEST_F(RegionSettings, TheSelectorIsTheFilesOrTheEnvironmentsAndAnEmptyOneMeansTheDefault)
+TEST_F(RegionSettings, TheSelectorIsTheEnvironmentsOrTheFilesAndAnEmptyOneIsNone)
 {
     const struct {
         std::optional<std::string> file;
@@ -141,7 +141,7 @@ TEST_F(RegionSettings, TheSelectorIsTheFilesOrTheEnvironmentsAndAnEmptyOneMeansT
         {std::nullopt, std::nullopt, kDefaultRegionSelector},
         {"#profile span.region", std::nullopt, "#profile span.region"},
         {"#profile span.region", "div > p:nth-child(2)", "div > p:nth-child(2)"},
-        {"#profile span.region", "", kDefaultRegionSelector},
+        {"#profile span.region", "", "#profile span.region"},
         {"", std::nullopt, kDefaultRegionSelector},
     };
     for (const auto& c : cases) {

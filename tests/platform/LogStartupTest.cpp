@@ -71,12 +71,14 @@ TEST_F(LogStartupTest, EnvironmentVariablesOverrideTheFile)
     EXPECT_EQ(settings.level, LogLevel::Error);
     EXPECT_EQ(settings.secrets, std::vector<std::string>{"env-token"});
 
-    // Set but empty still overrides: no trace, and the default level.
+    // Set but empty overrides nothing: a script's empty variable must not replace the user's token.
     environment.Set(kTraceVariable, "");
     environment.Set(kLevelVariable, "");
-    const LogSettings off = LogSettingsFromConfig(LoadAppConfig());
-    EXPECT_EQ(off.protocolTraceFile, "");
-    EXPECT_EQ(off.level, LogLevel::Warning);
+    environment.Set(kTokenVariable, "");
+    const LogSettings fromFile = LogSettingsFromConfig(LoadAppConfig());
+    EXPECT_EQ(fromFile.protocolTraceFile, (folder.Path() / "from-file.log").string());
+    EXPECT_EQ(fromFile.level, LogLevel::Info);
+    EXPECT_EQ(fromFile.secrets, std::vector<std::string>{"file-token"});
 }
 
 TEST_F(LogStartupTest, NoSettingMeansNoTraceAndWarnings)
