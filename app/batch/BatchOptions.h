@@ -31,6 +31,8 @@ struct BatchOptions {
     std::string browserPath;  // empty: found as the window's "获取" finds it
     bool showBrowser = false;
     bool retryFailedRegions = false;  // look failed regions up once more before the file is written
+    bool summarySheet = true;         // a workbook gets the sheet of its comments' figures (--no-summary)
+    std::string regionSummaryOutput;  // --region-summary: the region table as CSV; empty: none
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

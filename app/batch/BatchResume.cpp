@@ -60,6 +60,8 @@ BatchOptions OptionsOfRecord(const journal::BatchRecord& batch, const BatchOptio
     options.browserPath = given.browserPath.empty() ? batch.browser : given.browserPath;
     options.showBrowser = given.showBrowser || batch.showBrowser;
     options.retryFailedRegions = given.retryFailedRegions;
+    options.summarySheet = given.summarySheet;
+    options.regionSummaryOutput = given.regionSummaryOutput;
     return options;
 }
 

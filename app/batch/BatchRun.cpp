@@ -12,8 +12,10 @@
 #include "app/engine/SearchRunLog.h"
 #include "app/engine/VideoSearch.h"
 #include "app/journal/Journal.h"
+#include "app/stats/CommentTally.h"
 #include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
+#include "app/workbook/RegionSummaryCsv.h"
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
@@ -68,8 +70,9 @@ private:
 // Flush, so that failed regions can be looked up again before the file is written.
 class CommentRows : public engine::CollectionObserver {
 public:
-    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, BatchOutcome& outcome, bool holding)
-        : writer_(writer), filter_(filter), outcome_(outcome), holding_(holding)
+    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, stats::CommentTally& tally,
+                BatchOutcome& outcome, bool holding)
+        : writer_(writer), filter_(filter), tally_(tally), outcome_(outcome), holding_(holding)
     {
     }
 
@@ -146,14 +149,17 @@ private:
         failedRegions_ += comment.regionOutcome == engine::RegionOutcome::Failed ? 1 : 0;
         const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid, comment.region,
                                               comment.secUid,           comment.text,     comment.time, videoId};
-        if (filter_.Passes(row) && writer_.AddRow(row))
+        if (filter_.Passes(row) && writer_.AddRow(row)) {
             ++outcome_.rowsWritten;
+            tally_.Add(comment.region, comment.time, comment.regionOutcome == engine::RegionOutcome::Failed);
+        }
     }
 
     long long number_ = 0;
     long long failedRegions_ = 0;
     app::CommentRowWriter& writer_;
     const app::ExportFilter& filter_;
+    stats::CommentTally& tally_;
     BatchOutcome& outcome_;
     bool holding_;
     std::string videoId_;
@@ -327,7 +333,7 @@ std::vector<std::string> Search(const BatchOptions& options, const BatchWork& wo
 void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs,
              const std::vector<journal::CommentRecord>& restored, const platform::AppConfig& config,
              journal::Journal* journal, devtools::PageSession& browser, app::CommentRowWriter& writer,
-             BatchProgress& progress, BatchOutcome& outcome)
+             stats::CommentTally& tally, BatchProgress& progress, BatchOutcome& outcome)
 {
     std::atomic<bool> browserGone{false};
     engine::BrowserRegions browserRegions(browser, config.profilePageAddress, config.regionSelector, browserGone);
@@ -340,7 +346,7 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
             return text;
         }(),
         options.filterBy == FilterBy::Text, options.filterBy == FilterBy::Region);
-    CommentRows rows(writer, filter, outcome, options.retryFailedRegions);
+    CommentRows rows(writer, filter, tally, outcome, options.retryFailedRegions);
     Completeness completeness(outcome);
     for (const journal::CommentRecord& comment : restored)
         rows.Add(comment.videoId, {comment.nickname, comment.uid, comment.region, comment.secUid, comment.text,
@@ -368,6 +374,14 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
     if (rows.FailedRegions() > 0)
         outcome.failures.push_back(std::to_string(rows.FailedRegions()) +
                                    " 条评论的地区查询失败（原因见运行日志），可用 --retry-failed-regions 重新查询");
+}
+
+void WriteRegionSummary(const std::string& path, BatchOutcome& outcome)
+{
+    if (path.empty() || app::WriteRegionSummaryCsv(path, outcome.regions))
+        return;
+    outcome.failures.push_back("无法写入 --region-summary 的文件：" + path);
+    platform::LogError("batch", "the region table could not be written to " + path);
 }
 
 }  // namespace
@@ -450,8 +464,9 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
             job.inputs.shownComments = shown->second;
         jobs.push_back(std::move(job));
     }
+    stats::CommentTally tally;
     if (collects && !outcome.stopped)
-        Collect(options, jobs, work.comments, config, journal.get(), browser, *writer, progress, outcome);
+        Collect(options, jobs, work.comments, config, journal.get(), browser, *writer, tally, progress, outcome);
     // The browser keeps running for the next run; the tab this run opened is of no use to it.
     if (collects)
         if (std::optional<devtools::PageSession::Lease> lease = browser.Acquire())
@@ -460,11 +475,13 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
         outcome.notices.push_back(journal->TakeProblem());
 
     if (writer) {
-        outcome.outputWritten = writer->Close();
+        outcome.outputWritten = (!options.summarySheet || writer->AddSummary(tally)) && writer->Close();
         if (!outcome.outputWritten) {
             outcome.failures.push_back("无法写入输出文件：" + options.output);
             platform::LogError("batch", "the comments could not be written to " + options.output);
         }
+        outcome.regions = tally.regions.Table();
+        WriteRegionSummary(options.regionSummaryOutput, outcome);
     }
     return outcome;
 }
