@@ -132,18 +132,6 @@ void StatisticsView::ListChanged()
     refreshTimer_.start(static_cast<int>(std::max<qint64>(0, interval - since)));
 }
 
-void StatisticsView::ChooseVideo(const std::string& videoId)
-{
-    if (videoId.empty()) {
-        scope_->setCurrentIndex(0);
-        return;
-    }
-    const QString id = Text(videoId);
-    if (scope_->findData(id) < 0)
-        scope_->addItem(Text("视频 ") + id, id);
-    scope_->setCurrentIndex(scope_->findData(id));
-}
-
 void StatisticsView::Refresh()
 {
     QElapsedTimer took;
@@ -226,9 +214,12 @@ void StatisticsView::DrawRegions()
     series->append(bars);
     series->setLabelsVisible(true);
     regionChart_->addSeries(series);
+    // The region names are short: shown whole, the chart gives them the room.
+    names->setTruncateLabels(false);
     auto* counts = new QValueAxis;
     counts->setLabelFormat(QStringLiteral("%d"));
     counts->setRange(0, std::max<qreal>(1, largest * 1.1));
+    counts->applyNiceNumbers();
     regionChart_->addAxis(names, Qt::AlignLeft);
     regionChart_->addAxis(counts, Qt::AlignBottom);
     series->attachAxis(names);
@@ -257,14 +248,21 @@ void StatisticsView::DrawTimes()
     timeChart_->addSeries(line);
     auto* when = new QDateTimeAxis;
     when->setFormat(hourly ? QStringLiteral("MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
+    // Ticks on the buckets' starts where they fit; a single bucket gets a step either side.
     const long long step = hourly ? 3600 : 86400;
-    const long long first = table.buckets.empty() ? 0 : table.buckets.front().start;
-    const long long last = table.buckets.empty() ? step : table.buckets.back().start;
-    when->setRange(AxisTime(first - step / 2), AxisTime(last + step / 2));
-    when->setTickCount(static_cast<int>(std::clamp<std::size_t>(table.buckets.size() + 1, 2, 7)));
+    long long first = table.buckets.empty() ? 0 : table.buckets.front().start;
+    long long last = table.buckets.empty() ? step : table.buckets.back().start;
+    if (first == last) {
+        first -= step;
+        last += step;
+    }
+    when->setRange(AxisTime(first), AxisTime(last));
+    const long long steps = (last - first) / step;
+    when->setTickCount(static_cast<int>(steps < 7 ? steps + 1 : 7));
     auto* counts = new QValueAxis;
     counts->setLabelFormat(QStringLiteral("%d"));
     counts->setRange(0, std::max<qreal>(1, largest * 1.1));
+    counts->applyNiceNumbers();
     timeChart_->addAxis(when, Qt::AlignBottom);
     timeChart_->addAxis(counts, Qt::AlignLeft);
     line->attachAxis(when);

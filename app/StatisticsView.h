@@ -44,8 +44,6 @@ public:
     std::vector<Shown> TimePoints() const;
     // The figures the charts were drawn from.
     const stats::CommentTally& Tally() const { return tally_; }
-    // The video chosen, empty for every row; one not in the list is added to the choice.
-    void ChooseVideo(const std::string& videoId);
     // Counts the chosen rows and redraws now.
     void Refresh();
     // The two charts as a PNG file; false when it cannot be written.
