@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/WindowTexts.h"
+#include "app/stats/CommentTally.h"
 #include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
 #include "platform/core/Pause.h"
@@ -78,6 +79,9 @@ void ExportComments(MainWindow& window)
     // 50 ms and once at the end, which looks the same as a step per row.
     QElapsedTimer sinceProgressShown;
     sinceProgressShown.start();
+    // The figures of the rows written, for the workbook's summary sheet.
+    stats::CommentTally tally;
+    const FailedRegionRows& failedRegions = window.State().failedRegions;
     for (int row = 0; row < rowCount; ++row) {
         filter.SetTicks(window.ExportByTextBox()->isChecked(), window.ExportByRegionBox()->isChecked());
         std::vector<std::string> cells = ListRow(list, row);
@@ -85,6 +89,8 @@ void ExportComments(MainWindow& window)
             continue;
         platform::ProcessWindowEvents();
         writer->AddRow(cells);
+        const std::string& region = cells[kCommentRegionColumn];
+        tally.Add(region, cells[kCommentTimeColumn], region.empty() && failedRegions.Holds(list->RowKey(row)));
         if (progress && sinceProgressShown.elapsed() >= 50) {
             progress->ProgressBar()->setValue(writer->RowsWritten());
             sinceProgressShown.restart();
@@ -93,7 +99,7 @@ void ExportComments(MainWindow& window)
     if (progress)
         progress->ProgressBar()->setValue(writer->RowsWritten());
     delete progress.data();
-    const bool written = writer->Close();
+    const bool written = writer->AddSummary(tally) && writer->Close();
     // The rows a filter left out were seen and let go: closing need not ask about them.
     if (written)
         window.State().journal.CommentsExported(rowCount);

@@ -30,6 +30,7 @@ public:
     // Every one, in the order they were added.
     std::vector<FailedRegionRow> All() const;
     bool Empty() const { return rows_.empty(); }
+    bool Holds(std::uint64_t rowKey) const { return rows_.contains(rowKey); }
 
 private:
     static std::string Identity(const std::string& videoId, const std::string& commentKey);

@@ -132,6 +132,8 @@ void MainWindow::BuildControls()
     videoList_->setGeometry(5, 32, 415, 400);
 
     QGroupBox* comments = PlaceGroup(this, "分组框3", {440, 200, 624, 432}, "评论列表");
+    // Left of the list's other buttons, clear of the group's title.
+    auto* statistics = Place<QPushButton>(comments, "按钮_统计", {318, 8, 82, 24}, "统计图表");
     auto* stopComments = Place<QPushButton>(comments, "按钮7", {408, 8, 130, 24}, "停止采集评论");
     auto* clearComments = Place<QPushButton>(comments, "按钮5", {552, 8, 64, 24}, "清空列表");
     commentList_ = new ReportList({{"序号", 50, Qt::AlignLeft},
@@ -157,7 +159,7 @@ void MainWindow::BuildControls()
         return side;
     };
     listSides_ = {sideOf(videos, videoList_, {importIds, clearVideos}),
-                  sideOf(comments, commentList_, {stopComments, clearComments})};
+                  sideOf(comments, commentList_, {statistics, stopComments, clearComments})};
 
     QGroupBox* exportGroup = PlaceGroup(this, "分组框4", {640, 48, 416, 144}, "导出设置");
     // One line: two do not fit between the group's title and the box.
@@ -183,6 +185,7 @@ void MainWindow::ConnectHandlers()
     connect(button("按钮7"), &QPushButton::clicked, this, &MainWindow::OnStopCommentsClicked);
     connect(button("按钮4"), &QPushButton::clicked, this, &MainWindow::ExportClicked);
     connect(button("按钮_设置"), &QPushButton::clicked, this, &MainWindow::OpenSettings);
+    connect(button("按钮_统计"), &QPushButton::clicked, this, &MainWindow::StatisticsClicked);
     connect(videoList_, &ReportList::RowDoubleClicked, this, &MainWindow::OnVideoListDoubleClicked);
 }
 

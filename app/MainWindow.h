@@ -58,6 +58,7 @@ signals:
     void ClearCommentListClicked();
     void StopCommentsClicked();
     void ExportClicked();
+    void StatisticsClicked();
     // A double-click on a VideoList row while the browser is ready, with the row it landed on.
     void CollectCommentsRequested(int row);
     // The window is closing: waits on the window's thread must end now.

@@ -75,6 +75,11 @@ std::string ReportList::CellText(int row, int column) const
     return model_->CellText(row, column);
 }
 
+void ReportList::ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const
+{
+    model_->ReadCells(row, columns, cells);
+}
+
 bool ReportList::HoldsCell(int column, std::string_view text) const
 {
     for (int row = 0; row < RowCount(); ++row) {

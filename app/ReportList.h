@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     QString Cell(int row, int column) const;
     // The cell as UTF-8, without a QString in between.
     std::string CellText(int row, int column) const;
+    // Several cells of a row at once (ReportModel::ReadCells): views that hold until the list changes.
+    void ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const;
     // Whether any row holds `text` in that column.
     bool HoldsCell(int column, std::string_view text) const;
     int RowCount() const;

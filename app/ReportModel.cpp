@@ -158,6 +158,18 @@ std::string ReportModel::CellText(int row, int column) const
     return std::string(Decode(rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
 }
 
+void ReportModel::ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const
+{
+    cells.assign(columns.size(), std::string_view());
+    if (row < 0 || row >= RowCount())
+        return;
+    const std::vector<std::string_view> decoded = Decode(rows_[static_cast<std::size_t>(row)]);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (Valid(row, columns[i], true))
+            cells[i] = decoded[static_cast<std::size_t>(columns[i])];
+    }
+}
+
 void ReportModel::RemoveAllRows()
 {
     beginResetModel();

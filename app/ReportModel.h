@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,10 @@ public:
     void SetCells(int row, const Cells& cells);
     // The cell's UTF-8 text, a hidden one too; empty for a cell outside the list.
     std::string CellText(int row, int column) const;
+    // Several cells of a row (hidden ones too) read at once, as views of the model's own bytes that
+    // hold until the model next changes: for a pass over every row that reads a few cells of each.
+    // A cell outside the list is empty.
+    void ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const;
     int RowCount() const { return static_cast<int>(rows_.size()); }
     void RemoveAllRows();
 

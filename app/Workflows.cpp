@@ -6,6 +6,7 @@
 #include "app/ListClearing.h"
 #include "app/MainWindow.h"
 #include "app/RegionRetry.h"
+#include "app/StatisticsView.h"
 #include "app/VideoIdImport.h"
 #include "app/VideoSearch.h"
 
@@ -34,6 +35,7 @@ void ConnectWorkflows(MainWindow& window)
         }
     });
     QObject::connect(w, &MainWindow::ExportClicked, w, [w] { ExportComments(*w); });
+    QObject::connect(w, &MainWindow::StatisticsClicked, w, [w] { ShowStatistics(*w); });
     ConnectRegionRetryMenu(window);
 }
 

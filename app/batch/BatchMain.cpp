@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace korvex::batch {
 
@@ -26,11 +27,26 @@ namespace {
 
 constexpr std::chrono::milliseconds kProgressInterval{250};
 constexpr int kUsageStatus = 2;
+constexpr std::size_t kRegionLines = 5;
 
 void Print(std::FILE* stream, const std::string& line)
 {
     std::fputs((line + "\n").c_str(), stream);
     std::fflush(stream);
+}
+
+// The largest regions of the comments written, one line each: "地区第 1：广东 120 条（24.0%）".
+void PrintTopRegions(const std::vector<stats::RegionRow>& regions)
+{
+    std::size_t shown = 0;
+    for (const stats::RegionRow& region : regions) {
+        if (region.kind != stats::RegionKind::Named || shown == kRegionLines)
+            break;
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f%%", region.share * 100);
+        Print(stdout, "地区第 " + std::to_string(++shown) + "：" + region.name + " " +
+                          std::to_string(region.comments) + " 条（" + share + "）");
+    }
 }
 
 std::string Describe(const BatchOptions& options)
@@ -100,6 +116,7 @@ int Run(const BatchOptions& options)
                           std::to_string(outcome.rowsWritten) + " 条已写入 " + ran.output);
     if (outcome.outputWritten && outcome.commentsRead > 0)
         Print(stdout, engine::RegionsText(outcome.regions));
+    PrintTopRegions(outcome.regionTable);
     if (outcome.videosWithShownComments > 0)
         Print(stdout, "评论 " + std::to_string(outcome.commentsOfShownVideos) + " / 视频显示 " +
                           std::to_string(outcome.shownComments) + "（" +

@@ -57,7 +57,7 @@ struct Options {
                                              "没搜完的关键词、没采完的视频，页数和筛选都和上次一样；"
                                              "它已记下的评论先写入输出文件，被中断的视频从中断的那一页接着采。"
                                              "只可另给 --out、--browser、--show-browser、--retry-failed-regions、"
-                                             "--region-source。")};
+                                             "--region-source、--no-summary、--region-summary。")};
     QCommandLineOption retryFailedRegions{
         QStringLiteral("retry-failed-regions"),
         QStringLiteral("写入输出文件之前，把本次（含 --resume 恢复的）评论中地区查询失败的再查一次。")};
@@ -67,6 +67,11 @@ struct Options {
                        "IP 属地，写作“IP属地：浙江”，只有不带的评论才打开主页；浏览器无法启动时，不带的评论地区留空）。"
                        "不给则按配置 RegionSource（默认 profile）。"),
         QStringLiteral("profile|answer")};
+    QCommandLineOption noSummary{QStringLiteral("no-summary"),
+                                 QStringLiteral("工作簿里不写第二张表“统计”（地区表、每日评论数和它们的图表）。")};
+    QCommandLineOption regionSummary{QStringLiteral("region-summary"),
+                                     QStringLiteral("把写入输出文件的评论的地区表（地区、评论数、占比）另写成 CSV 文件。"),
+                                     QStringLiteral("文件.csv")};
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
@@ -84,7 +89,7 @@ std::vector<const QCommandLineOption*> Listed()
     const Options& o = Option();
     return {&o.help,     &o.batch,          &o.ids,           &o.keywords, &o.place,   &o.videoPages,  &o.commentPages,
             &o.output,   &o.videoIdsOutput, &o.filterKeyword, &o.filterBy, &o.browser, &o.showBrowser, &o.resume,
-            &o.retryFailedRegions, &o.regionSource};
+            &o.retryFailedRegions, &o.regionSource, &o.noSummary, &o.regionSummary};
 }
 
 const QString kDescription = QStringLiteral(
@@ -157,6 +162,20 @@ std::string Wrapped(const std::string& text, int indent, int columns)
     return wrapped + margin + line + "\n";
 }
 
+// What is written beside the comments: the summary sheet, the region table as CSV.
+std::string CheckSummary(const QCommandLineParser& parser, BatchOptions& options)
+{
+    const Options& o = Option();
+    options.summarySheet = !parser.isSet(o.noSummary);
+    if (!parser.isSet(o.regionSummary))
+        return {};
+    const QString path = parser.value(o.regionSummary);
+    if (QFileInfo(path).suffix().toLower() != QStringLiteral("csv"))
+        return "--region-summary 的文件须以 .csv 结尾：" + path.toStdString();
+    options.regionSummaryOutput = Local(path);
+    return {};
+}
+
 // --resume carries on the cut run as it was asked; only where it writes and which browser it uses
 // may be given anew.
 std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
@@ -168,7 +187,8 @@ std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
                                              &o.filterKeyword, &o.filterBy}) {
         if (parser.isSet(*option))
             return "--resume 沿用上次运行的参数，不能另给 --" + option->names().front().toStdString() +
-                   "（只可另给 --out、--browser、--show-browser、--retry-failed-regions、--region-source）";
+                   "（只可另给 --out、--browser、--show-browser、--retry-failed-regions、--region-source、--no-summary、"
+                   "--region-summary）";
     }
     if (parser.isSet(o.output)) {
         const QString output = parser.value(o.output);
@@ -179,7 +199,8 @@ std::string CheckResume(const QCommandLineParser& parser, BatchOptions& options)
     }
     options.browserPath = Local(parser.value(o.browser));
     options.showBrowser = parser.isSet(o.showBrowser);
-    return {};
+    options.retryFailedRegions = parser.isSet(o.retryFailedRegions);
+    return CheckSummary(parser, options);
 }
 
 // --region-source, when given; the error for the user otherwise.
@@ -190,7 +211,6 @@ std::string CheckRegionSource(const QCommandLineParser& parser, BatchOptions& op
     options.regionSource = platform::ParseRegionSource(parser.value(Option().regionSource).toStdString());
     return options.regionSource ? std::string() : "--region-source 须是 profile 或 answer";
 }
-
 
 std::optional<long long> Pages(const QString& text)
 {
@@ -258,7 +278,11 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
             return "--comment-pages 0 不采集评论，不会写 --out；搜到的视频请用 --video-ids-out 写出";
         if (options.videoIdsOutput.empty())
             return "只搜索时请用 --video-ids-out 指定视频 ID 文件";
+        if (parser.isSet(o.regionSummary))
+            return "--comment-pages 0 不采集评论，没有 --region-summary 的地区表";
     }
+    if (std::string problem = CheckSummary(parser, options); !problem.empty())
+        return problem;
 
     const QString filterBy = parser.value(o.filterBy);
     if (filterBy == QStringLiteral("text"))

@@ -34,6 +34,8 @@ struct BatchOptions {
     bool retryFailedRegions = false;  // look failed regions up once more before the file is written
     // --region-source: where commenters' regions come from; none: as the configuration says.
     std::optional<platform::RegionSourceSetting> regionSource{};
+    bool summarySheet = true;         // a workbook gets the sheet of its comments' figures (--no-summary)
+    std::string regionSummaryOutput;  // --region-summary: the region table as CSV; empty: none
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

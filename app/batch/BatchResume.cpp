@@ -61,6 +61,8 @@ BatchOptions OptionsOfRecord(const journal::BatchRecord& batch, const BatchOptio
     options.showBrowser = given.showBrowser || batch.showBrowser;
     options.retryFailedRegions = given.retryFailedRegions;
     options.regionSource = given.regionSource;
+    options.summarySheet = given.summarySheet;
+    options.regionSummaryOutput = given.regionSummaryOutput;
     return options;
 }
 

@@ -12,8 +12,10 @@
 #include "app/engine/SearchRunLog.h"
 #include "app/engine/VideoSearch.h"
 #include "app/journal/Journal.h"
+#include "app/stats/CommentTally.h"
 #include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
+#include "app/workbook/RegionSummaryCsv.h"
 #include "devtools/launch/ChromeLocator.h"
 #include "devtools/session/BrowserStartup.h"
 #include "platform/core/AppConfig.h"
@@ -69,8 +71,9 @@ private:
 // Flush, so that failed regions can be looked up again before the file is written.
 class CommentRows : public engine::CollectionObserver {
 public:
-    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, BatchOutcome& outcome, bool holding)
-        : writer_(writer), filter_(filter), outcome_(outcome), holding_(holding)
+    CommentRows(app::CommentRowWriter& writer, const app::ExportFilter& filter, stats::CommentTally& tally,
+                BatchOutcome& outcome, bool holding)
+        : writer_(writer), filter_(filter), tally_(tally), outcome_(outcome), holding_(holding)
     {
     }
 
@@ -148,14 +151,17 @@ private:
         failedRegions_ += comment.regionOutcome == engine::RegionOutcome::Failed ? 1 : 0;
         const std::vector<std::string> row = {std::to_string(number_), comment.nickname, comment.uid, comment.region,
                                               comment.secUid,           comment.text,     comment.time, videoId};
-        if (filter_.Passes(row) && writer_.AddRow(row))
+        if (filter_.Passes(row) && writer_.AddRow(row)) {
             ++outcome_.rowsWritten;
+            tally_.Add(comment.region, comment.time, comment.regionOutcome == engine::RegionOutcome::Failed);
+        }
     }
 
     long long number_ = 0;
     long long failedRegions_ = 0;
     app::CommentRowWriter& writer_;
     const app::ExportFilter& filter_;
+    stats::CommentTally& tally_;
     BatchOutcome& outcome_;
     bool holding_;
     std::string videoId_;
@@ -337,7 +343,7 @@ std::vector<std::string> Search(const BatchOptions& options, const BatchWork& wo
 void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs,
              const std::vector<journal::CommentRecord>& restored, const platform::AppConfig& config,
              journal::Journal* journal, devtools::PageSession* browser, app::CommentRowWriter& writer,
-             BatchProgress& progress, BatchOutcome& outcome)
+             stats::CommentTally& tally, BatchProgress& progress, BatchOutcome& outcome)
 {
     std::atomic<bool> browserGone{false};
     std::optional<engine::BrowserRegions> browserRegions;
@@ -354,7 +360,7 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
             return text;
         }(),
         options.filterBy == FilterBy::Text, options.filterBy == FilterBy::Region);
-    CommentRows rows(writer, filter, outcome, options.retryFailedRegions);
+    CommentRows rows(writer, filter, tally, outcome, options.retryFailedRegions);
     Completeness completeness(outcome);
     for (const journal::CommentRecord& comment : restored)
         rows.Add(comment.videoId, {comment.nickname, comment.uid, comment.region, comment.secUid, comment.text,
@@ -382,6 +388,14 @@ void Collect(const BatchOptions& options, const std::vector<CollectionJob>& jobs
     if (rows.FailedRegions() > 0)
         outcome.failures.push_back(std::to_string(rows.FailedRegions()) +
                                    " 条评论的地区查询失败（原因见运行日志），可用 --retry-failed-regions 重新查询");
+}
+
+void WriteRegionSummary(const std::string& path, BatchOutcome& outcome)
+{
+    if (path.empty() || app::WriteRegionSummaryCsv(path, outcome.regionTable))
+        return;
+    outcome.failures.push_back("无法写入 --region-summary 的文件：" + path);
+    platform::LogError("batch", "the region table could not be written to " + path);
 }
 
 }  // namespace
@@ -475,9 +489,10 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
             job.inputs.shownComments = shown->second;
         jobs.push_back(std::move(job));
     }
+    stats::CommentTally tally;
     if (collects && !outcome.stopped)
         Collect(options, jobs, work.comments, config, journal.get(), withBrowser ? &browser : nullptr, *writer,
-                progress, outcome);
+                tally, progress, outcome);
     // The browser keeps running for the next run; the tab this run opened is of no use to it.
     if (withBrowser)
         if (std::optional<devtools::PageSession::Lease> lease = browser.Acquire())
@@ -486,11 +501,13 @@ BatchOutcome RunBatch(const BatchOptions& given, BatchProgress& progress)
         outcome.notices.push_back(journal->TakeProblem());
 
     if (writer) {
-        outcome.outputWritten = writer->Close();
+        outcome.outputWritten = (!options.summarySheet || writer->AddSummary(tally)) && writer->Close();
         if (!outcome.outputWritten) {
             outcome.failures.push_back("无法写入输出文件：" + options.output);
             platform::LogError("batch", "the comments could not be written to " + options.output);
         }
+        outcome.regionTable = tally.regions.Table();
+        WriteRegionSummary(options.regionSummaryOutput, outcome);
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include "app/batch/BatchOptions.h"
 #include "app/batch/BatchProgress.h"
 #include "app/engine/CollectionEvents.h"
+#include "app/stats/RegionTally.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct BatchOutcome {
     // The region figures of every collection added up (only the region members count).
     engine::CollectionFigures regions;
     bool outputWritten = false;
+    // The region table of the comments written to the output file.
+    std::vector<stats::RegionRow> regionTable;
 };
 
 // The run, on a worker: starts or attaches to the browser when comments are to be collected, as
@@ -41,7 +44,8 @@ struct BatchOutcome {
 // every row and run, go into the program's journal as the window's do; with --resume the run cut
 // before is restored from it and carried on as it was asked: the keywords not yet searched, the
 // videos not yet collected, the same pages and filter, the same output file unless --out names
-// another.
+// another. A workbook gets the summary sheet of the comments written unless asked not to, and the
+// region table goes into its own CSV file when asked.
 BatchOutcome RunBatch(const BatchOptions& options, BatchProgress& progress);
 
 }  // namespace korvex::batch

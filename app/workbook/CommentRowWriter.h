@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace korvex::stats {
+class CommentTally;
+}
+
 namespace korvex::app {
 
 // A file the export writes comment-list rows into, one row at a time, so that the caller can show
@@ -20,6 +24,10 @@ public:
     // Writes the next row (its column 0 is replaced by the running count; missing cells are empty).
     // False once anything has failed.
     virtual bool AddRow(const std::vector<std::string>& listRow) = 0;
+    // After the last row: the figures of the rows written, for a file that keeps them beside the
+    // rows (a workbook's summary sheet). Files without a place for them ignore it. False once
+    // anything has failed.
+    virtual bool AddSummary(const stats::CommentTally&) { return true; }
     // Finishes the file and puts it at the chosen path; false when it could not be written.
     virtual bool Close() = 0;
     // Drops an unfinished file without writing anything.

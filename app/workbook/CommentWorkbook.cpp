@@ -2,6 +2,7 @@
 
 #include "app/workbook/CellText.h"
 #include "app/workbook/ExportFilter.h"
+#include "app/workbook/SummarySheet.h"
 
 #include <xlsxwriter.h>
 
@@ -63,6 +64,15 @@ bool CommentWorkbook::AddRow(const std::vector<std::string>& listRow)
     }
     ++rowsWritten_;
     return true;
+}
+
+bool CommentWorkbook::AddSummary(const stats::CommentTally& tally)
+{
+    if (workbook_ == nullptr || failed_)
+        return false;
+    if (!WriteSummarySheet(workbook_, tally))
+        failed_ = true;
+    return !failed_;
 }
 
 bool CommentWorkbook::WriteCell(unsigned row, std::size_t column, const std::string& text)

@@ -16,7 +16,7 @@ namespace korvex::app {
 const std::vector<std::string>& CommentWorkbookHeader();
 
 // The export as an .xlsx workbook (CommentRowWriter says how rows arrive and when the file appears):
-// sheet 1 gets the header row, then one row per AddRow. Every cell is text-formatted ("@"), so long
+// sheet 1 gets the header row, then one row per AddRow; AddSummary adds the sheet of their figures. Every cell is text-formatted ("@"), so long
 // digit strings keep every digit.
 class CommentWorkbook : public CommentRowWriter {
 public:
@@ -27,6 +27,8 @@ public:
 
     bool Open(const std::string& path) override;
     bool AddRow(const std::vector<std::string>& listRow) override;
+    // A second sheet, "统计" (SummarySheet.h), after the rows' sheet.
+    bool AddSummary(const stats::CommentTally& tally) override;
     bool Close() override;
     void Discard() override;
     int RowsWritten() const override { return rowsWritten_; }

@@ -10,6 +10,7 @@ namespace korvex::app {
 // the id of the video the comment belongs to.
 inline constexpr std::size_t kCommentRegionColumn = 3;
 inline constexpr std::size_t kCommentTextColumn = 5;
+inline constexpr std::size_t kCommentTimeColumn = 6;
 inline constexpr std::size_t kCommentVideoIdCell = 7;
 inline constexpr std::size_t kCommentCellCount = 8;
 

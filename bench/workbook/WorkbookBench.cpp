@@ -4,6 +4,7 @@
 //
 //   bench_workbook [rows] [runs]
 
+#include "app/stats/CommentTally.h"
 #include "app/workbook/CommentWorkbook.h"
 #include "app/workbook/ExportFilter.h"
 #include "bench/support/PlainWorkbook.h"
@@ -46,18 +47,24 @@ Row MakeRow(int i)
             join({"2024-03-09 16:", std::to_string(10 + i % 50), ":", std::to_string(10 + i % 49)})};
 }
 
-bool WriteWithCommentWorkbook(const std::string& path, int rows)
+// With `summary`, the rows are counted as the export counts them and the sheet "统计" is added.
+bool WriteWithCommentWorkbook(const std::string& path, int rows, bool summary)
 {
     korvex::app::ExportFilter filter("", true, false);
     korvex::app::CommentWorkbook workbook;
+    korvex::stats::CommentTally tally;
     if (!workbook.Open(path))
         return false;
     for (int i = 0; i < rows; ++i) {
         const Row row = MakeRow(i);
-        if (filter.Passes(row) && !workbook.AddRow(row))
+        if (!filter.Passes(row))
+            continue;
+        if (!workbook.AddRow(row))
             return false;
+        if (summary)
+            tally.Add(row[korvex::app::kCommentRegionColumn], row[korvex::app::kCommentTimeColumn]);
     }
-    return workbook.Close();
+    return (!summary || workbook.AddSummary(tally)) && workbook.Close();
 }
 
 bool OnlyMakeRows(int rows)
@@ -76,7 +83,9 @@ int RunChild(const std::string& variant, int rows, const std::string& path)
     if (variant == "rows-only")
         ok = OnlyMakeRows(rows);
     else if (variant == "CommentWorkbook")
-        ok = WriteWithCommentWorkbook(path, rows);
+        ok = WriteWithCommentWorkbook(path, rows, false);
+    else if (variant == "CommentWorkbook+summary")
+        ok = WriteWithCommentWorkbook(path, rows, true);
     else if (variant == "libxlsxwriter")
         ok = korvex::bench::WriteWithLibxlsxwriter(path, rows, MakeRow, false);
     else if (variant == "libxlsxwriter-constant-memory")
@@ -143,8 +152,10 @@ int main(int argc, char** argv)
                 runs);
     // Wall time is measured inside the child around the writing only; CPU time covers the whole child.
     std::printf("%-32s %10s %12s %14s %12s\n", "variant", "seconds", "CPU seconds", "peak RSS MiB", "file MiB");
-    const char* variants[] = {"rows-only", "CommentWorkbook", "libxlsxwriter", "libxlsxwriter-constant-memory"};
+    const char* variants[] = {"rows-only", "CommentWorkbook", "CommentWorkbook+summary", "libxlsxwriter",
+                              "libxlsxwriter-constant-memory"};
     double writerSeconds = 0;
+    double summarySeconds = 0;
     double rawSeconds = 0;
     double constantSeconds = 0;
     bool allOk = true;
@@ -169,6 +180,8 @@ int main(int argc, char** argv)
         const double median = times[times.size() / 2];
         if (std::string(variant) == "CommentWorkbook")
             writerSeconds = median;
+        if (std::string(variant) == "CommentWorkbook+summary")
+            summarySeconds = median;
         if (std::string(variant) == "libxlsxwriter")
             rawSeconds = median;
         if (std::string(variant) == "libxlsxwriter-constant-memory")
@@ -180,6 +193,8 @@ int main(int argc, char** argv)
                 rawSeconds > 0 ? writerSeconds / rawSeconds : 0.0);
     std::printf("time ratio CommentWorkbook / libxlsxwriter constant-memory mode: %.2f\n",
                 constantSeconds > 0 ? writerSeconds / constantSeconds : 0.0);
+    std::printf("time ratio CommentWorkbook+summary / libxlsxwriter constant-memory mode: %.2f (the summary adds %.3f s)\n",
+                constantSeconds > 0 ? summarySeconds / constantSeconds : 0.0, summarySeconds - writerSeconds);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     if (!allOk)

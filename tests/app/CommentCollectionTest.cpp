@@ -213,7 +213,7 @@ TEST_F(CommentCollectionTest, OnePageOfCommentsWithTheirRegionsThenExported)
     dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
     QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
     const auto sheets = korvex::app::testing::ReadWorkbook(dialogs.fileToSave.toStdString());
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);
     const auto values = korvex::app::testing::Values(sheets.front());
     ASSERT_EQ(values.size(), 7u);
     EXPECT_EQ(values[0].back(), "视频ID");

@@ -172,12 +172,40 @@ TEST_F(CommentExportTest, CancelDoesNothingAndAnUnwritableFolderIsReported)
     EXPECT_EQ(window->findChild<korvex::app::ExportProgressWindow*>(), nullptr);
 }
 
+// The sheet "统计" counts the rows written, after the filter, and the failed lookups apart.
+TEST_F(CommentExportTest, TheSummarySheetCountsTheRowsWritten)
+{
+    window->State().failedRegions.Add({window->CommentList()->RowKey(2), "7234567890123456789", "c", "000123456789012345678"});
+    const struct {
+        const char* keywords;
+        Rows regions;
+    } cases[] = {
+        {"", {{"地区", "评论数", "占比"}, {"广东", "1"}, {"浙江", "1"}, {"查询失败", "1"}}},
+        {"推荐", {{"地区", "评论数", "占比"}, {"浙江", "1"}, {"查询失败", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        ExportTo("summary.xlsx", c.keywords, true, false);
+        const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
+        ASSERT_EQ(sheets.size(), 2u);
+        EXPECT_EQ(sheets[1].name, "统计");
+        const Rows values = Values(sheets[1]);
+        ASSERT_GE(values.size(), c.regions.size());
+        for (std::size_t i = 0; i < c.regions.size(); ++i)
+            for (std::size_t j = 0; j < c.regions[i].size(); ++j)
+                EXPECT_EQ(values[i][j], c.regions[i][j]) << i << "," << j;
+        EXPECT_EQ(values[1][4], "2020-09-13");
+        EXPECT_EQ(values[1][5], std::to_string(c.regions.size() - 1));
+        EXPECT_EQ(sheets[1].charts.size(), 2u);
+    }
+}
+
 TEST_F(CommentExportTest, ANameWithoutExtensionGetsXlsx)
 {
     dialogs.fileToSave = runDirectory.filePath("named");
     QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(runDirectory.filePath("named.xlsx")));
-    EXPECT_EQ(ReadWorkbook(runDirectory.filePath("named.xlsx").toStdString()).size(), 1u);
+    EXPECT_EQ(ReadWorkbook(runDirectory.filePath("named.xlsx").toStdString()).size(), 2u);
 }
 
 // The longest names a file system takes leave no room for a temporary name built from them.
@@ -192,7 +220,7 @@ TEST_F(CommentExportTest, ALongButLegalFileNameIsWrittenAndNothingElseIsLeft)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!"));
     const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(Values(sheets.front()).size(), 4u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }

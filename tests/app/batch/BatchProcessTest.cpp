@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -174,7 +175,8 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
     const std::string help = last->Out();
     for (const char* option : {"-h, --help", "--batch", "--ids", "--keywords", "--place", "--video-pages",
                                "--comment-pages", "--out", "--video-ids-out", "--filter-keyword", "--filter-by",
-                               "--browser", "--show-browser", "--resume", "--retry-failed-regions"})
+                               "--browser", "--show-browser", "--resume", "--retry-failed-regions", "--no-summary",
+                               "--region-summary"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* english : {"Displays", "help on", "Usage", "Options:", "--help-all"})
         EXPECT_EQ(help.find(english), std::string::npos) << english << "\n" << help;
@@ -217,6 +219,10 @@ TEST_F(BatchProcessTest, HelpExplainsEveryOptionAndACommandLineThatCannotRunSays
         {{"--batch", "--resume", "--comment-pages", "2"}, "--resume 沿用上次运行的参数，不能另给 --comment-pages"},
         {{"--batch", "--resume", "--filter-by", "text"}, "--resume 沿用上次运行的参数"},
         {{"--batch", "--resume", "--out", Output("out.txt")}, ".xlsx 或 .csv"},
+        {{"--batch", "--ids", ids, "--out", out, "--region-summary", Output("regions.txt")}, "--region-summary"},
+        {{"--batch", "--keywords", keywords, "--comment-pages", "0", "--video-ids-out", Output("v.txt"),
+          "--region-summary", Output("regions.csv")},
+         "--region-summary"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -234,7 +240,8 @@ TEST_F(BatchProcessTest, VideoIdsFromAFileEndUpInTheWorkbookAndTheRunLog)
 {
     const std::string ids = File("ids.txt", "\xEF\xBB\xBF" "7001\r\n7002\r\n");
     const std::string workbook = Output("comments.xlsx");
-    ASSERT_EQ(Run({"--batch", "--ids", ids, "--out", workbook}), 0) << last->Err();
+    const std::string regionTable = Output("regions.csv");
+    ASSERT_EQ(Run({"--batch", "--ids", ids, "--out", workbook, "--region-summary", regionTable}), 0) << last->Err();
     EXPECT_NE(last->Out().find("读到 6 条评论，6 条已写入"), std::string::npos) << last->Out();
 
     Rows expected = {kHeader};
@@ -244,8 +251,41 @@ TEST_F(BatchProcessTest, VideoIdsFromAFileEndUpInTheWorkbookAndTheRunLog)
             expected.push_back(RowOf(comments[i], static_cast<int>(expected.size()), video));
     }
     const auto sheets = ReadWorkbook(workbook);
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(Values(sheets[0]), expected);
+    EXPECT_EQ(sheets[1].name, "统计");
+    EXPECT_EQ(sheets[1].charts.size(), 2u);
+
+    // The region table, largest first: in the sheet, in its own CSV file, and its named regions
+    // (five at most) at the end of what the run prints.
+    std::map<std::string, long long> byRegion;
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        const std::string& cell = expected[i][3];
+        ++byRegion[cell.empty() ? "未知" : cell.substr(std::string("IP属地：").size())];
+    }
+    const auto regionCsv = ReadCsv(regionTable);
+    ASSERT_TRUE(regionCsv);
+    ASSERT_EQ(regionCsv->rows.size(), byRegion.size() + 1);
+    EXPECT_EQ(regionCsv->rows[0], (std::vector<std::string>{"地区", "评论数", "占比"}));
+    const Rows summary = Values(sheets[1]);
+    long long previous = 6;
+    std::size_t printed = 0;
+    for (std::size_t i = 1; i < regionCsv->rows.size(); ++i) {
+        const auto& row = regionCsv->rows[i];
+        SCOPED_TRACE(row[0]);
+        EXPECT_EQ(std::to_string(byRegion[row[0]]), row[1]);
+        EXPECT_LE(std::stoll(row[1]), previous);
+        previous = std::stoll(row[1]);
+        EXPECT_EQ(summary[i][0], row[0]);
+        EXPECT_EQ(summary[i][1], row[1]);
+        if (row[0] != "未知" && printed < 5) {
+            ++printed;
+            EXPECT_NE(last->Out().find("地区第 " + std::to_string(printed) + "：" + row[0] + " " + row[1] + " 条"),
+                      std::string::npos)
+                << last->Out();
+        }
+    }
+    EXPECT_EQ(last->Out().find("地区第 " + std::to_string(printed + 1) + "："), std::string::npos);
 
     // Only the rows whose region holds the first row's province, numbered anew.
     const std::string region = expected[1][3];
@@ -286,7 +326,7 @@ TEST_F(BatchProcessTest, KeywordsAreSearchedAndTheVideosFoundAreCollected)
     const std::string workbook = Output("comments.xlsx");
     const std::string videoIds = Output("videos.txt");
     ASSERT_EQ(Run({"--batch", "--keywords", keywords, "--video-pages", "1", "--out", workbook, "--video-ids-out",
-                   videoIds}),
+                   videoIds, "--no-summary"}),
               0)
         << last->Err();
 
@@ -299,7 +339,7 @@ TEST_F(BatchProcessTest, KeywordsAreSearchedAndTheVideosFoundAreCollected)
             expected.push_back(RowOf(comments[i], static_cast<int>(expected.size()), videos[v].awemeId));
     }
     const auto sheets = ReadWorkbook(workbook);
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 1u) << "--no-summary leaves the summary sheet out";
     EXPECT_EQ(Values(sheets[0]), expected);
     EXPECT_NE(last->Out().find("搜到 2 个视频"), std::string::npos) << last->Out();
 }
@@ -322,7 +362,7 @@ TEST_F(BatchProcessTest, AStopSignalEndsTheRunAndTheWorkbookHoldsWhatWasCollecte
         EXPECT_NE(last->Err().find("已停止"), std::string::npos) << last->Err();
 
         const auto sheets = ReadWorkbook(workbook);
-        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheets.size(), 2u);
         const Rows rows = Values(sheets[0]);
         ASSERT_GE(rows.size(), 1u + 2u);
         ASSERT_LT(rows.size(), 1u + 9u) << "stopped before the end";
@@ -394,7 +434,7 @@ TEST_F(BatchProcessTest, IdsWrittenAsNumbersReachBothFormatsDigitForDigitAndEach
     const std::string workbook = Output("numbers.xlsx");
     ASSERT_EQ(Run({"--batch", "--ids", ids, "--comment-pages", "2", "--out", workbook}), 0) << last->Err();
     const auto sheets = ReadWorkbook(workbook);
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(Values(sheets[0]), expected);
 
     const std::string csv = Output("numbers.csv");
@@ -488,7 +528,7 @@ TEST_F(BatchProcessTest, AKilledRunIsRestoredAndCarriedOnAtItsSavedCursor)
 
     const auto sample = korvex::sampleservice::VideoComments("7011");
     const auto sheets = ReadWorkbook(workbook);
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);
     const Rows rows = Values(sheets[0]);
     ASSERT_EQ(rows.size(), 1u + 9u) << "every comment of the three pages once";
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -67,6 +67,15 @@ std::vector<ReadSheet> ReadWorkbook(const std::string& path)
             }
             sheet.rows.push_back(std::move(row));
         }
+        const auto text = [](const rapidjson::Value& value) {
+            return value.IsString() ? std::string(value.GetString(), value.GetStringLength()) : std::string();
+        };
+        for (const auto& chartJson : sheetJson["charts"].GetArray()) {
+            ReadChart chart{text(chartJson["kind"]), text(chartJson["direction"]), {}};
+            for (const auto& seriesJson : chartJson["series"].GetArray())
+                chart.series.push_back({text(seriesJson["categories"]), text(seriesJson["values"])});
+            sheet.charts.push_back(std::move(chart));
+        }
         sheets.push_back(std::move(sheet));
     }
     return sheets;

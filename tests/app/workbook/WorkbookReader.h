@@ -12,9 +12,22 @@ struct ReadCell {
     std::string format;                // the number format
 };
 
+// A chart of a sheet: its kind as the file names it ("barChart"), a bar chart's direction ("bar"
+// horizontal, "col" vertical, empty for other kinds), and each series' cell ranges.
+struct ReadChart {
+    struct Series {
+        std::string categories;  // "统计!$A$2:$A$5"
+        std::string values;
+    };
+    std::string kind;
+    std::string direction;
+    std::vector<Series> series;
+};
+
 struct ReadSheet {
     std::string name;
     std::vector<std::vector<ReadCell>> rows;
+    std::vector<ReadChart> charts;
 };
 
 // Reads a workbook back with openpyxl (an independent reader) through /usr/bin/python3.
