@@ -16,8 +16,7 @@ namespace korvex::journal {
 
 class Journal;
 
-// The program's journal: journal.db in the data folder (see ProgramFolders.h), for the window and
-// batch runs alike.
+// The program's journal, journal.db in the data folder (ProgramFolders.h), for window and batch runs.
 std::filesystem::path ProgramJournalFile();
 
 struct JournalOpening {
