@@ -181,6 +181,8 @@ TEST(AnswerLabel, OnlyATextThatCanNameAPlaceIsALabel)
         {nullptr, ""},
         {"null", ""},
         {"330000", ""},
+        {R"("330000")", ""},
+        {"-1.5e3", ""},
         {"true", ""},
         {R"({"province":"浙江"})", ""},
         {R"(["浙江"])", ""},
