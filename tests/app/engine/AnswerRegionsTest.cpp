@@ -187,8 +187,8 @@ TEST(AnswerLabel, OnlyATextThatCanNameAPlaceIsALabel)
         {R"({"province":"浙江"})", ""},
         {R"(["浙江"])", ""},
         {R"("浙\n江")", ""},
-        {R"("0123456789012345678901234567890123456789012345678901234567890123")", "0123456789012345678901234567890123456789012345678901234567890123"},
-        {R"("01234567890123456789012345678901234567890123456789012345678901234")", ""},
+        {R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")", ""},
     };
     for (const auto& c : cases) {
         korvex::engine::ServicePage page;
