@@ -2,7 +2,8 @@
 // the window offscreen with its journal and run log, the comment worker on a thread of its own,
 // RegionSource "answer" and no browser, against the project's sample data service: 50 pages of 20
 // comments of one video. What matters is the time beyond the service's own answer time, which is
-// measured in the same run by asking the service for the same 50 pages with a bare client.
+// measured in the same run by asking the service for the same 50 pages with a bare client. The
+// engine alone, feeding no observer, shows what the window, its journal and run log add.
 //
 // Beside it, unless 0 pages are asked for, the same collection with RegionSource "profile" in a
 // headless Chromium for a page of 20 comments: one profile page and a 1000 ms pause per comment.
@@ -14,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
 #include "app/engine/AnswerLabel.h"
+#include "app/engine/CommentCollection.h"
 #include "dataservice/DataServiceClient.h"
 #include "devtools/cdp/Automation.h"
 #include "devtools/launch/ChromeLocator.h"
@@ -160,6 +162,7 @@ int main(int argc, char** argv)
     double serviceBefore = 0;
     double serviceAfter = 0;
     double answerMs = 0;
+    double bareMs = 0;
     double profileMs = 0;
     double profilePausedMs = 0;
     Rows answerRows;
@@ -167,6 +170,13 @@ int main(int argc, char** argv)
     std::thread worker([&] {
         ServiceMs(config);  // warms the connection up as the collection's first request is not
         serviceBefore = ServiceMs(config);
+        {
+            korvex::engine::NoLookups noBrowser;
+            korvex::engine::CollectionObserver nobody;
+            const auto bare = Clock::now();
+            korvex::engine::CommentCollection({kAnswerVideo, kPages}, config, noBrowser).Run(nobody);
+            bareMs = MsSince(bare);
+        }
         auto start = Clock::now();
         korvex::app::CommentWorker(window, targets[0], kPages, false);
         answerMs = MsSince(start);
@@ -199,6 +209,9 @@ int main(int argc, char** argv)
                 "(goal < 5000 ms in all)\n",
                 answerRows.count, kPages, kPerPage, answerMs, serviceMs, serviceBefore, serviceAfter, beyondMs,
                 answerRows.count > 0 ? beyondMs / answerRows.count : 0.0);
+    std::printf("  of it the engine alone, feeding no observer: %.0f ms beyond the service's answers; the window, its "
+                "journal and run log the rest\n",
+                bareMs - serviceMs);
     std::printf("  %d regions from labels, %d comments without a label left without a region; wrong rows %d\n",
                 answerRows.fromAnswer, answerRows.empty, answerRows.wrong);
     if (profilePages > 0) {

@@ -181,12 +181,14 @@ TEST(AnswerLabel, OnlyATextThatCanNameAPlaceIsALabel)
         {nullptr, ""},
         {"null", ""},
         {"330000", ""},
+        {R"("330000")", ""},
+        {"-1.5e3", ""},
         {"true", ""},
         {R"({"province":"浙江"})", ""},
         {R"(["浙江"])", ""},
         {R"("浙\n江")", ""},
-        {R"("0123456789012345678901234567890123456789012345678901234567890123")", "0123456789012345678901234567890123456789012345678901234567890123"},
-        {R"("01234567890123456789012345678901234567890123456789012345678901234")", ""},
+        {R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {R"("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx")", ""},
     };
     for (const auto& c : cases) {
         korvex::engine::ServicePage page;
