@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
-  qt6-base-dev libcurl4-openssl-dev rapidjson-dev duktape-dev libboost1.81-dev libxlsxwriter-dev libspdlog-dev libsqlite3-dev libuchardet-dev
+  qt6-base-dev libcurl4-openssl-dev rapidjson-dev duktape-dev libboost1.81-dev libxlsxwriter-dev libspdlog-dev libsqlite3-dev libuchardet-dev libpq-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev clang libclang-rt-14-dev
   chromium xdg-utils fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n
-  python3 python3-openpyxl tzdata
+  python3 python3-openpyxl tzdata postgresql
 )
 
 missing=()

@@ -14,6 +14,17 @@ namespace korvex::batch {
 // Which cell the export keywords are looked for in; None writes every comment.
 enum class FilterBy { None, Text, Region };
 
+// What a run does with the shared store of several machines; None is a run of its own as below.
+enum class StoreAction { None, Enqueue, Work, Status, Export };
+
+struct StoreOptions {
+    StoreAction action = StoreAction::None;
+    std::string connection;  // --store; empty: the configuration's Store
+    std::string exportFile;  // --export
+    bool follow = false;     // --worker --follow: waits for more videos when the queue is empty
+    int leaseSeconds = 120;  // --lease-seconds: how long a taken video is a worker's without a renewal
+};
+
 // A run without a window, as its command line asks for it. Files named on the command line have
 // been read already: a run starts only with what it needs in hand.
 struct BatchOptions {
@@ -31,6 +42,7 @@ struct BatchOptions {
     std::string browserPath;  // empty: found as the window's "获取" finds it
     bool showBrowser = false;
     bool retryFailedRegions = false;  // look failed regions up once more before the file is written
+    StoreOptions store;
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

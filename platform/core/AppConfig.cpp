@@ -84,6 +84,7 @@ AppConfig LoadAppConfig()
     if (config.regionSelector.empty())
         config.regionSelector = kDefaultRegionSelector;
     config.regionCacheHours = CacheHoursOf(Pick(ini, "RegionCacheHours", "KORVEX_REGION_CACHE_HOURS", ""));
+    config.store = Pick(ini, "Store", "KORVEX_STORE", "");
     return config;
 }
 

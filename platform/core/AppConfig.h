@@ -21,6 +21,8 @@ namespace korvex::platform {
 //   RegionCacheHours         KORVEX_REGION_CACHE_HOURS   24 (an empty value too, and with a warning a value
 //                                                        that is no whole number 0-8760; 0 switches the
 //                                                        region cache off)
+//   Store                    KORVEX_STORE                (none) the shared store of several workers: a
+//                                                        PostgreSQL connection text, password and all
 //
 // A variable that is set overrides the file even when it is empty. ProtocolTraceFile names the file
 // that every DevTools frame sent and received is appended to (a relative path is taken from the run
@@ -49,6 +51,7 @@ struct AppConfig {
     std::string devToolsPortProblem;
     std::string regionSelector = kDefaultRegionSelector;
     int regionCacheHours = kDefaultRegionCacheHours;  // 0: no region cache
+    std::string store;  // a secret like the token: it holds the store's password
 };
 
 inline constexpr const char* kConfigSection = "配置";
