@@ -202,7 +202,7 @@ korvex::localpostgres::LocalPostgres* StoreProcessTest::server = nullptr;
 // export holds them all in queue order.
 TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVideoIsCarriedOn)
 {
-    SetCommentsPerPage(2);
+    SetCommentsPerPage(1);
     std::string idsText;
     std::vector<std::string> videoIds;
     for (int video = 7001; video <= 7030; ++video) {
@@ -249,6 +249,8 @@ TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVid
     EXPECT_EQ(Query("SELECT state, count(*) FROM videos GROUP BY state"), (Rows{{"done", "30"}}));
     EXPECT_EQ(Query("SELECT count(DISTINCT video_id), count(*) FROM runs WHERE end_reason = 'done'"),
               (Rows{{"30", "30"}}));
+    // No other run lost its video: the leases of the live workers were renewed while they worked.
+    EXPECT_EQ(Query("SELECT count(*) FROM runs"), (Rows{{"31"}}));
     // The cut video: the killed worker's run stored page 1; the next began at page 2 and ended it.
     const Rows runs = Query("SELECT worker, first_page, pages_done, end_reason FROM runs WHERE video_id = '" +
                             cutVideo + "' ORDER BY id");
@@ -263,7 +265,7 @@ TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVid
     std::set<std::string> commenters;
     for (const std::string& video : videoIds) {
         const auto comments = korvex::sampleservice::VideoComments(video);
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             expected.push_back(RowOf(comments[i], expected.size(), video));
             if (!expected.back()[4].empty())
                 commenters.insert(expected.back()[4]);
@@ -271,7 +273,7 @@ TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVid
     }
     const std::string workbook = files.Path() / "store.xlsx";
     ASSERT_EQ(Run({"--batch", "--export", workbook}), 0) << last->Err();
-    EXPECT_NE(last->Out().find("存储库中 120 条评论，120 条已写入"), std::string::npos) << last->Out();
+    EXPECT_NE(last->Out().find("存储库中 60 条评论，60 条已写入"), std::string::npos) << last->Out();
     const auto sheets = ReadWorkbook(workbook);
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(Values(sheets[0]), expected);
@@ -283,7 +285,7 @@ TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVid
 
     // --store on the command line; the log names the store without its password.
     ASSERT_EQ(Run({"--batch", "--status", "--store", server->Connection(database)}, ""), 0) << last->Err();
-    EXPECT_EQ(last->Out(), "等待 0 · 进行中 0 · 完成 30 · 失败 0 · 评论 120 · 地区 " +
+    EXPECT_EQ(last->Out(), "等待 0 · 进行中 0 · 完成 30 · 失败 0 · 评论 60 · 地区 " +
                                std::to_string(commenters.size()) + "\n");
     const std::string log = RunLog();
     EXPECT_NE(log.find("[info] store: connected to postgresql://korvex:***@127.0.0.1:"), std::string::npos) << log;
@@ -294,7 +296,7 @@ TEST_F(StoreProcessTest, ThreeWorkersCollectThirtyVideosOnceAndAKilledWorkersVid
 // next worker carries it on from the page after, and no comment is stored twice.
 TEST_F(StoreProcessTest, CtrlCEndsAWorkerAfterItsPageAndTheNextCarriesTheVideoOn)
 {
-    SetCommentsPerPage(2);
+    SetCommentsPerPage(1);
     ASSERT_EQ(Run({"--batch", "--enqueue", "--ids", File("ids.txt", "7002\n"), "--comment-pages", "3"}), 0)
         << last->Err();
     last = Start({"--batch", "--worker"});
@@ -309,20 +311,19 @@ TEST_F(StoreProcessTest, CtrlCEndsAWorkerAfterItsPageAndTheNextCarriesTheVideoOn
     const int pagesDone = std::stoi(stopped[0][1]);
     EXPECT_GE(pagesDone, 1);
     EXPECT_LT(pagesDone, 3);
-    EXPECT_EQ(stopped[0], (std::vector<std::string>{"waiting", stopped[0][1], std::to_string(2 * pagesDone),
-                                                    "stopped"}));
+    EXPECT_EQ(stopped[0], (std::vector<std::string>{"waiting", stopped[0][1], stopped[0][1], "stopped"}));
 
     ASSERT_EQ(Run({"--batch", "--worker"}), 0) << last->Err();
     EXPECT_EQ(Query("SELECT first_page, end_reason FROM runs ORDER BY id DESC LIMIT 1"),
               (Rows{{std::to_string(pagesDone + 1), "done"}}));
     const auto comments = korvex::sampleservice::VideoComments("7002");
     std::set<std::string> expected;
-    for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         expected.insert(comments[i].cid.value_or(""));
     std::set<std::string> stored;
     for (const auto& row : Query("SELECT cid FROM comments"))
         stored.insert(row[0]);
-    EXPECT_EQ(Query("SELECT count(*) FROM comments"), (Rows{{"6"}}));
+    EXPECT_EQ(Query("SELECT count(*) FROM comments"), (Rows{{"3"}}));
     EXPECT_EQ(stored, expected);
 }
 
