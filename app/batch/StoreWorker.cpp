@@ -118,7 +118,8 @@ struct WorkerTally {
 
 // Collects one taken video from where it stands in the store and ends its run there; false when
 // the worker is to take no more (stopped, the browser or the store lost).
-bool CollectVideo(store::Store& store, const std::string& connection, const store::TakenVideo& video,
+bool CollectVideo(store::Store& store, std::unique_ptr<store::Store>& keeperStore, const std::string& connection,
+                  const store::TakenVideo& video,
                   const BatchOptions& options, const platform::AppConfig& config, engine::RegionSource& regions,
                   BatchProgress& progress, const std::atomic<bool>& stopAfterPage, WorkerTally& tally,
                   StoreOutcome& outcome)
@@ -146,7 +147,7 @@ bool CollectVideo(store::Store& store, const std::string& connection, const stor
     StorePages pages(store, video, options.store.leaseSeconds, stop, stopAfterPage);
     engine::CollectionEnd end;
     {
-        const store::LeaseKeeper keeper(connection, video, options.store.leaseSeconds, [&] {
+        const store::LeaseKeeper keeper(keeperStore, connection, video, options.store.leaseSeconds, [&] {
             leaseLost = true;
             stop.request_stop();
         });
@@ -231,6 +232,7 @@ StoreOutcome RunStoreWorker(const BatchOptions& options, BatchProgress& progress
 
     WorkerTally tally;
     long long taken = 0;
+    std::unique_ptr<store::Store> keeperStore;
     while (!platform::StopRequested() && !stopAfterPage) {
         bool takeFailed = false;
         const std::optional<store::TakenVideo> video = store.Take(name, options.store.leaseSeconds, takeFailed);
@@ -249,7 +251,7 @@ StoreOutcome RunStoreWorker(const BatchOptions& options, BatchProgress& progress
         }
         ++taken;
         progress.Collecting(taken, taken + store.Waiting());
-        if (!CollectVideo(store, connection, *video, options, config, regions, progress, stopAfterPage, tally,
+        if (!CollectVideo(store, keeperStore, connection, *video, options, config, regions, progress, stopAfterPage, tally,
                           outcome))
             break;
     }

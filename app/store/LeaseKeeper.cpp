@@ -2,13 +2,12 @@
 
 #include "platform/core/Log.h"
 
-#include <memory>
 
 namespace korvex::store {
 
-LeaseKeeper::LeaseKeeper(const std::string& connection, const TakenVideo& video, int leaseSeconds,
-                         std::function<void()> lost)
-    : video_(video), leaseSeconds_(leaseSeconds), lost_(std::move(lost)), thread_([this, connection] { Keep(connection); })
+LeaseKeeper::LeaseKeeper(std::unique_ptr<Store>& held, const std::string& connection, const TakenVideo& video,
+                         int leaseSeconds, std::function<void()> lost)
+    : store_(held), video_(video), leaseSeconds_(leaseSeconds), lost_(std::move(lost)), thread_([this, connection] { Keep(connection); })
 {
 }
 
@@ -26,9 +25,9 @@ void LeaseKeeper::Keep(const std::string& connection)
 {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds interval(leaseSeconds_ * 1000 / 3);
-    // Counted from before the take: the lease is surely held until then.
-    Clock::time_point heldUntil = Clock::now() + std::chrono::seconds(leaseSeconds_);
-    std::unique_ptr<Store> store;
+    // The take set the lease a moment before the keeper began, less one interval to be safe.
+    Clock::time_point heldUntil = Clock::now() + std::chrono::seconds(leaseSeconds_) - interval;
+    std::unique_ptr<Store>& store = store_;
     while (true) {
         {
             std::unique_lock lock(mutex_);
