@@ -32,8 +32,21 @@ StoreOpening Store::Open(const std::string& connection)
         opening.problem = problem + "：" + Described(connection);
         return opening;
     }
+    // Only what would be lost for good waits for the disk (Begin): the queued videos and the pages
+    // of comments. A crash of the server that loses anything else costs little: a region cache
+    // entry costs a page load, a lease renewal a renewal, a video's take or end one more take (the
+    // video then carries on from its last stored page, or ends at once when it has none left).
+    if (!connected->Run("SET synchronous_commit TO off").Ok()) {
+        opening.problem = "存储库无法使用：" + connected->LastError() + "：" + Described(connection);
+        return opening;
+    }
     opening.store.reset(new Store(std::move(*connected)));
     return opening;
+}
+
+bool Store::Begin()
+{
+    return connection_.RunAll({"BEGIN", "SET LOCAL synchronous_commit TO on"});
 }
 
 bool Store::Rollback()
@@ -44,7 +57,7 @@ bool Store::Rollback()
 
 std::optional<long long> Store::Enqueue(const std::vector<QueuedVideo>& videos)
 {
-    if (!connection_.Run("BEGIN").Ok())
+    if (!Begin())
         return std::nullopt;
     long long added = 0;
     for (const QueuedVideo& video : videos) {
@@ -141,7 +154,7 @@ bool Store::RecordPage(const TakenVideo& video, const std::vector<journal::Comme
 {
     leaseLost = false;
     added = 0;
-    if (!connection_.Run("BEGIN").Ok())
+    if (!Begin())
         return false;
     // Locks the video's row first: a run whose lease another has taken over writes nothing.
     const PgResult held = connection_.Run(

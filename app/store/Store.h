@@ -118,6 +118,8 @@ public:
 
 private:
     explicit Store(PgConnection connection) : connection_(std::move(connection)) {}
+    // A transaction whose commit waits for the disk.
+    bool Begin();
     bool Rollback();
 
     PgConnection connection_;

@@ -5,7 +5,7 @@
 // Regions are read off the profile pages: the answers carry none the program reads yet.
 //
 //   bench_store [videos per round] [comments per video] [pages for the store alone]
-//   (defaults 16, 5 and 200)
+//   (defaults 16, 5 and 200; 0 videos measures the store alone)
 
 #include "app/store/Store.h"
 #include "tests/app/batch/ChildProgram.h"
@@ -15,6 +15,8 @@
 #include "tools/localpostgres/LocalPostgres.h"
 #include "tools/sampleservice/SampleData.h"
 #include "tools/sampleservice/SampleDataService.h"
+
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <cstdio>
@@ -53,9 +55,19 @@ double StoreAlone(korvex::localpostgres::LocalPostgres& server, int pages)
         videos.push_back({"9" + std::to_string(100000 + i), 1, std::nullopt});
     store.Enqueue(videos);
 
+    // One round trip to the server, the unit the figures below are made of.
+    PGconn* bare = PQconnectdb(server.Connection("alone").c_str());
+    const auto tripStart = Clock::now();
+    constexpr int kTrips = 1000;
+    for (int i = 0; i < kTrips; ++i)
+        PQclear(PQexec(bare, "SELECT 1"));
+    std::printf("one round trip (SELECT 1): %.3f ms\n", Since(tripStart) / kTrips);
+    PQfinish(bare);
+
     const auto start = Clock::now();
     long long comments = 0;
     double pageMs = 0;
+    double regionMs = 0;
     for (int i = 0; i < pages; ++i) {
         bool failed = false;
         const std::optional<korvex::store::TakenVideo> video = store.Take("bench", 120, failed);
@@ -75,8 +87,10 @@ double StoreAlone(korvex::localpostgres::LocalPostgres& server, int pages)
             comment.time = "2026-12-14 09:00:00";
             comment.createTime = 1'797'000'000 + c;
             comment.regionOutcome = "found";
+            const auto regionStart = Clock::now();
             store.CachedRegion(comment.secUid, 86400);
             store.StoreRegion(comment.secUid, comment.region);
+            regionMs += Since(regionStart);
             page.push_back(std::move(comment));
         }
         bool lost = false;
@@ -88,9 +102,11 @@ double StoreAlone(korvex::localpostgres::LocalPostgres& server, int pages)
         comments += added;
     }
     const double total = Since(start);
-    std::printf("store alone: %lld comments in %.0f ms = %.3f ms per comment (goal < 2 ms); the page's "
-                "transaction %.3f ms per comment\n",
-                comments, total, total / static_cast<double>(comments), pageMs / static_cast<double>(comments));
+    const auto perComment = [&](double ms) { return ms / static_cast<double>(comments); };
+    std::printf("store alone: %lld comments in %.0f ms = %.3f ms per comment (goal < 2 ms): the page's transaction "
+                "%.3f ms, the region cache %.3f ms, the video's take and end %.3f ms\n",
+                comments, total, perComment(total), perComment(pageMs), perComment(regionMs),
+                perComment(total - pageMs - regionMs));
     return total / static_cast<double>(comments);
 }
 
@@ -174,6 +190,9 @@ int main(int argc, char** argv)
         return 1;
     }
     StoreAlone(server, storePages);
+    std::fflush(stdout);
+    if (videos <= 0)
+        return 0;
 
     korvex::sampleservice::SampleDataService service;
     if (!service.Start(0))
