@@ -5,10 +5,10 @@ set -euo pipefail
 # Qt Charts' CMake package needs Qt OpenGL's, which Debian 12 ships apart (libqt6opengl6-dev).
 packages=(
   build-essential cmake ninja-build pkg-config ca-certificates
-  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libcurl4-openssl-dev rapidjson-dev duktape-dev libboost1.81-dev libxlsxwriter-dev libspdlog-dev libsqlite3-dev libuchardet-dev
+  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libcurl4-openssl-dev rapidjson-dev duktape-dev libboost1.81-dev libxlsxwriter-dev libspdlog-dev libsqlite3-dev libuchardet-dev libpq-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev clang libclang-rt-14-dev
   chromium xdg-utils fonts-noto-cjk fonts-noto-color-emoji qt6-translations-l10n
-  python3 python3-openpyxl tzdata
+  python3 python3-openpyxl tzdata postgresql
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "app/batch/BatchProgress.h"
 #include "app/batch/BatchRun.h"
 #include "app/batch/StopSignals.h"
+#include "app/batch/StoreRun.h"
 #include "app/batch/TerminalLine.h"
 #include "app/engine/ProgressText.h"
 #include "app/engine/RunLogText.h"
@@ -162,6 +163,8 @@ int BatchMain(int argc, char** argv)
         Print(stderr, "korvex: " + command.error + "（选项见 korvex --help）");
         return kUsageStatus;
     }
+    if (command.options->store.action != StoreAction::None)
+        return RunStore(*command.options);
     return Run(*command.options);
 }
 

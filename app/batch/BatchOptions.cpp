@@ -75,6 +75,27 @@ struct Options {
     QCommandLineOption showBrowser{QStringLiteral("show-browser"),
                                    QStringLiteral("显示浏览器窗口；默认浏览器在后台无界面运行"
                                                   "（已在端口上运行的浏览器照旧）。")};
+    // The shared store of several machines.
+    QCommandLineOption store{QStringLiteral("store"),
+                             QStringLiteral("多台机器共用的 PostgreSQL 存储库（队列和评论），libpq 的连接串，"
+                                            "如 postgresql://用户@主机/库名?sslmode=require；不给则用环境变量 "
+                                            "KORVEX_STORE 或配置项 Store。密码最好放在 ~/.pgpass 里。"),
+                             QStringLiteral("连接串")};
+    QCommandLineOption enqueue{QStringLiteral("enqueue"),
+                               QStringLiteral("把 --ids 的视频，或 --keywords 搜到的视频，加入存储库的队列"
+                                              "（每个视频一次），每个视频采 --comment-pages 页。")};
+    QCommandLineOption worker{QStringLiteral("worker"),
+                              QStringLiteral("从存储库的队列里一个接一个取视频采集评论，每页写入存储库；没有等待中或进行中的视频时结束。"
+                                             "Ctrl+C 在当前页写完后停下，再按一次立即停下。")};
+    QCommandLineOption follow{QStringLiteral("follow"), QStringLiteral("和 --worker 一起用：队列空了也不结束，等新的视频。")};
+    QCommandLineOption leaseSeconds{QStringLiteral("lease-seconds"),
+                                    QStringLiteral("和 --worker 一起用：取走的视频多久不续期就交给别的工作进程，默认 120 秒。"),
+                                    QStringLiteral("秒"), QStringLiteral("120")};
+    QCommandLineOption status{QStringLiteral("status"),
+                              QStringLiteral("显示存储库队列的数目：等待、进行中、完成、失败、评论、地区。")};
+    QCommandLineOption exportFile{QStringLiteral("export"),
+                                  QStringLiteral("把存储库里的评论写入文件（.xlsx 或 .csv），可用 --filter-by 筛选。"),
+                                  QStringLiteral("文件")};
 };
 
 const Options& Option()
@@ -89,7 +110,8 @@ std::vector<const QCommandLineOption*> Listed()
     const Options& o = Option();
     return {&o.help,     &o.batch,          &o.ids,           &o.keywords, &o.place,   &o.videoPages,  &o.commentPages,
             &o.output,   &o.videoIdsOutput, &o.filterKeyword, &o.filterBy, &o.browser, &o.showBrowser, &o.resume,
-            &o.retryFailedRegions, &o.regionSource, &o.noSummary, &o.regionSummary};
+            &o.retryFailedRegions, &o.regionSource, &o.noSummary, &o.regionSummary, &o.store, &o.enqueue, &o.worker,
+            &o.follow, &o.leaseSeconds, &o.status, &o.exportFile};
 }
 
 const QString kDescription = QStringLiteral(
@@ -233,6 +255,100 @@ std::string ReadLines(const QCommandLineParser& parser, const QCommandLineOption
     return {};
 }
 
+std::string CheckFilter(const QCommandLineParser& parser, BatchOptions& options)
+{
+    const Options& o = Option();
+    const QString filterBy = parser.value(o.filterBy);
+    if (filterBy == QStringLiteral("text"))
+        options.filterBy = FilterBy::Text;
+    else if (filterBy == QStringLiteral("region"))
+        options.filterBy = FilterBy::Region;
+    else if (parser.isSet(o.filterBy))
+        return "--filter-by 须是 text 或 region";
+    for (const QString& keyword : parser.values(o.filterKeyword))
+        options.exportKeywords.push_back(keyword.toStdString());
+    if (!options.exportKeywords.empty() && options.filterBy == FilterBy::None)
+        return "--filter-keyword 要和 --filter-by text 或 --filter-by region 一起用";
+    return {};
+}
+
+// The shared store: one of --enqueue, --worker, --status, --export, each with only the options it
+// uses.
+std::string CheckStore(const QCommandLineParser& parser, BatchOptions& options)
+{
+    const Options& o = Option();
+    StoreOptions& store = options.store;
+    const std::vector<std::pair<const QCommandLineOption*, StoreAction>> actions = {
+        {&o.enqueue, StoreAction::Enqueue}, {&o.worker, StoreAction::Work},
+        {&o.status, StoreAction::Status},   {&o.exportFile, StoreAction::Export}};
+    std::string actionName;
+    for (const auto& [option, action] : actions) {
+        if (!parser.isSet(*option))
+            continue;
+        actionName = option->names().front().toStdString();
+        if (store.action != StoreAction::None)
+            return "--enqueue、--worker、--status、--export 一次只能用一个";
+        store.action = action;
+    }
+    if (store.action == StoreAction::None)
+        return "存储库的选项要和 --enqueue、--worker、--status 或 --export 之一一起用";
+    store.connection = parser.value(o.store).toStdString();
+    // What each action may be given besides --store.
+    std::vector<const QCommandLineOption*> allowed;
+    switch (store.action) {
+    case StoreAction::Enqueue: allowed = {&o.ids, &o.keywords, &o.place, &o.videoPages, &o.commentPages}; break;
+    case StoreAction::Work: allowed = {&o.follow, &o.leaseSeconds, &o.browser, &o.showBrowser}; break;
+    case StoreAction::Export: allowed = {&o.filterBy, &o.filterKeyword}; break;
+    case StoreAction::Status:
+    case StoreAction::None: break;
+    }
+    for (const QCommandLineOption* option : Listed()) {
+        const QString name = option->names().front();
+        if (option == &o.batch || option == &o.store || parser.isSet(*option) == false ||
+            std::find(allowed.begin(), allowed.end(), option) != allowed.end() ||
+            std::any_of(actions.begin(), actions.end(), [&](const auto& entry) { return entry.first == option; }))
+            continue;
+        return "--" + name.toStdString() + " 不能和 --" + actionName + " 一起用";
+    }
+    if (store.action == StoreAction::Work) {
+        bool ok = false;
+        const int lease = parser.value(o.leaseSeconds).toInt(&ok);
+        if (!ok || lease < 3 || lease > 86400)
+            return "--lease-seconds 须是 3 到 86400 之间的整数";
+        store.leaseSeconds = lease;
+        store.follow = parser.isSet(o.follow);
+        options.browserPath = Local(parser.value(o.browser));
+        options.showBrowser = parser.isSet(o.showBrowser);
+        return {};
+    }
+    if (store.action == StoreAction::Export) {
+        const QString file = parser.value(o.exportFile);
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix != QStringLiteral("xlsx") && suffix != QStringLiteral("csv"))
+            return "--export 的文件须以 .xlsx 或 .csv 结尾：" + file.toStdString();
+        store.exportFile = Local(file);
+        return CheckFilter(parser, options);
+    }
+    if (store.action == StoreAction::Status)
+        return {};
+    if (parser.isSet(o.ids) == parser.isSet(o.keywords))
+        return "--enqueue 要和 --ids 或 --keywords 之一一起用";
+    if (parser.isSet(o.place) && !parser.isSet(o.keywords))
+        return "--place 只用于 --keywords";
+    const std::optional<long long> videoPages = Pages(parser.value(o.videoPages));
+    const std::optional<long long> commentPages = Pages(parser.value(o.commentPages));
+    if (!videoPages)
+        return "--video-pages 须是 0 或正整数";
+    if (!commentPages || *commentPages < 1)
+        return "--enqueue 的 --comment-pages 须是正整数";
+    options.videoPages = *videoPages;
+    options.commentPages = *commentPages;
+    options.searches = parser.isSet(o.keywords);
+    options.mode = parser.isSet(o.place) ? engine::SearchMode::Place : engine::SearchMode::Keyword;
+    return options.searches ? ReadLines(parser, o.keywords, options.keywords)
+                            : ReadLines(parser, o.ids, options.videoIds);
+}
+
 // Fills `options` from a parsed command line; the error for the user when it cannot run.
 std::string Check(const QCommandLineParser& parser, BatchOptions& options)
 {
@@ -241,6 +357,9 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
         return "多余的参数：" + parser.positionalArguments().join(QLatin1Char(' ')).toStdString();
     if (std::string error = CheckRegionSource(parser, options); !error.empty())
         return error;
+    if (parser.isSet(o.store) || parser.isSet(o.enqueue) || parser.isSet(o.worker) || parser.isSet(o.status) ||
+        parser.isSet(o.exportFile) || parser.isSet(o.follow) || parser.isSet(o.leaseSeconds))
+        return CheckStore(parser, options);
     options.resume = parser.isSet(o.resume);
     if (options.resume)
         return CheckResume(parser, options);
@@ -284,17 +403,8 @@ std::string Check(const QCommandLineParser& parser, BatchOptions& options)
     if (std::string problem = CheckSummary(parser, options); !problem.empty())
         return problem;
 
-    const QString filterBy = parser.value(o.filterBy);
-    if (filterBy == QStringLiteral("text"))
-        options.filterBy = FilterBy::Text;
-    else if (filterBy == QStringLiteral("region"))
-        options.filterBy = FilterBy::Region;
-    else if (parser.isSet(o.filterBy))
-        return "--filter-by 须是 text 或 region";
-    for (const QString& keyword : parser.values(o.filterKeyword))
-        options.exportKeywords.push_back(keyword.toStdString());
-    if (!options.exportKeywords.empty() && options.filterBy == FilterBy::None)
-        return "--filter-keyword 要和 --filter-by text 或 --filter-by region 一起用";
+    if (std::string problem = CheckFilter(parser, options); !problem.empty())
+        return problem;
 
     return options.searches ? ReadLines(parser, o.keywords, options.keywords)
                             : ReadLines(parser, o.ids, options.videoIds);

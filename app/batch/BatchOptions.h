@@ -15,6 +15,17 @@ namespace korvex::batch {
 // Which cell the export keywords are looked for in; None writes every comment.
 enum class FilterBy { None, Text, Region };
 
+// What a run does with the shared store of several machines; None is a run of its own as below.
+enum class StoreAction { None, Enqueue, Work, Status, Export };
+
+struct StoreOptions {
+    StoreAction action = StoreAction::None;
+    std::string connection;  // --store; empty: the configuration's Store
+    std::string exportFile;  // --export
+    bool follow = false;     // --worker --follow: waits for more videos when the queue is empty
+    int leaseSeconds = 120;  // --lease-seconds: how long a taken video is a worker's without a renewal
+};
+
 // A run without a window, as its command line asks for it. Files named on the command line have
 // been read already: a run starts only with what it needs in hand.
 struct BatchOptions {
@@ -36,6 +47,7 @@ struct BatchOptions {
     std::optional<platform::RegionSourceSetting> regionSource{};
     bool summarySheet = true;         // a workbook gets the sheet of its comments' figures (--no-summary)
     std::string regionSummaryOutput;  // --region-summary: the region table as CSV; empty: none
+    StoreOptions store;
 };
 
 // What the command line asks for: help, a run, or nothing that can run (and why, for the user).

@@ -127,6 +127,7 @@ AppConfig LoadAppConfig()
     config.regionSelector = Pick(ini, "RegionSelector", "KORVEX_REGION_SELECTOR", kDefaultRegionSelector);
     config.regionCacheHours = CacheHoursOf(Pick(ini, "RegionCacheHours", "KORVEX_REGION_CACHE_HOURS", ""));
     config.regionSource = RegionSourceOf(Pick(ini, "RegionSource", "KORVEX_REGION_SOURCE", ""));
+    config.store = Pick(ini, "Store", "KORVEX_STORE", "");
     return config;
 }
 

@@ -25,6 +25,8 @@ namespace korvex::platform {
 //                                                        region cache off)
 //   RegionSource             KORVEX_REGION_SOURCE        profile (or answer; an empty value too, and with a
 //                                                        warning any other value)
+//   Store                    KORVEX_STORE                (none) the shared store of several workers: a
+//                                                        PostgreSQL connection text, password and all
 //
 // A variable that is set and not empty overrides the file; an empty value, in the environment or in
 // the file, means the built-in value. ProtocolTraceFile names the file
@@ -71,6 +73,7 @@ struct AppConfig {
     std::string regionSelector = kDefaultRegionSelector;
     int regionCacheHours = kDefaultRegionCacheHours;  // 0: no region cache
     RegionSourceSetting regionSource = RegionSourceSetting::Profile;
+    std::string store;  // a secret like the token: it holds the store's password
 };
 
 inline constexpr const char* kConfigSection = "配置";

@@ -23,6 +23,7 @@ public:
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int number) const;
 
     // Waits up to `bound` for the child to end: its exit status, 128 + the signal's number when a
