@@ -35,6 +35,11 @@ struct QueuedCollection {
 struct ApplicationState {
     // Set by "1 初始化浏览器"; read only on the window's thread.
     bool browserReady = false;
+    // "1 初始化浏览器" and "获取" run on these, one at a time each.
+    platform::WorkerHandle browserSetupWorker;
+    platform::WorkerHandle browserPathWorker;
+    // "导出" runs on this, one export at a time.
+    platform::WorkerHandle exportWorker;
     platform::WorkerHandle searchWorker;
     platform::WorkerHandle commentWorker;
     // The VideoList row whose comments are collected by the collection started last; -1 when none.

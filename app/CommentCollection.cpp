@@ -15,11 +15,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/Worker.h"
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/WindowThread.h"
 
 #include <QLineEdit>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -91,59 +93,64 @@ void FinishCollection(MainWindow& window, const CollectionTarget& target, const 
                                         platform::MessageIcon::Error, platform::MessageButtons::Ok);
 }
 
-// Shows what the collection finds in the window. Runs on the collection's worker; every window
-// call waits until it is applied, and is dropped when the collection is stopped first.
+// Shows what the collection finds in the window. Runs on the collection's worker, which hands every
+// change to the window's thread and goes on at once; a change not yet applied when the collection is
+// stopped is dropped, but for the cells of a row already shown.
 class CommentListFeed : public engine::CollectionObserver {
 public:
     CommentListFeed(MainWindow& window, CollectionTarget target) : window_(window), target_(std::move(target)) {}
 
     // The row shows number, nickname and uid while the region is looked up. A comment already in
     // the list whose region lookup had failed gets no second row: its row is filled in instead.
+    // Which row that is, the window's thread finds out when the insertion's turn comes; the
+    // completion, posted after it, reads it there.
     void CommentRead(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
-        ReportList* list = window_.CommentList();
-        FailedRegionRows& failed = window_.State().failedRegions;
-        const std::string identity = engine::CommentIdentity(comment);
-        const auto row = ReadOnWindow([&] {
-            if (const std::optional<std::uint64_t> existing = failed.RowOf(target_.videoId, identity);
-                existing && list->RowOfKey(*existing) >= 0)
-                return std::pair(*existing, true);
-            const int inserted = list->InsertRow({std::to_string(list->RowCount() + 1), comment.nickname, comment.uid, {},
-                                                             {}, {}, {}, target_.videoId});
-            return std::pair(list->RowKey(inserted), false);
+        auto row = std::make_shared<ShownRow>();
+        row_ = row;
+        MainWindow* window = &window_;
+        const std::string videoId = target_.videoId;
+        platform::ReportToWindowThread(window, [window, row, videoId, identity = engine::CommentIdentity(comment),
+                                                nickname = comment.nickname, uid = comment.uid] {
+            ReportList* list = window->CommentList();
+            if (const std::optional<std::uint64_t> existing = window->State().failedRegions.RowOf(videoId, identity);
+                existing && list->RowOfKey(*existing) >= 0) {
+                row->key = *existing;
+                row->refilling = true;
+                return;
+            }
+            const int inserted =
+                list->InsertRow({std::to_string(list->RowCount() + 1), nickname, uid, {}, {}, {}, {}, videoId});
+            row->key = list->RowKey(inserted);
         });
-        rowKey_.reset();
-        if (row) {
-            rowKey_ = row->first;
-            refilling_ = row->second;
-        }
     }
 
     // A stopped collection still writes the cells it knows of the row it was filling. A row filled
     // in again keeps its cells but the region, which it takes when the lookup did not fail again.
     void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
-        if (!rowKey_)
+        if (!row_)
             return;
         ReportList* list = window_.CommentList();
         FailedRegionRows* failed = &window_.State().failedRegions;
         const bool failedAgain = comment.regionOutcome == engine::RegionOutcome::Failed;
-        Cells cells;
-        if (!refilling_)
-            cells = {{3, comment.region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
-        else if (!failedAgain)
-            cells = {{3, comment.region}};
-        const FailedRegionRow row{*rowKey_, target_.videoId, engine::CommentIdentity(comment), comment.secUid};
-        const auto apply = [list, failed, cells, row, failedAgain] {
-            WriteCells(list, row.rowKey, cells);
+        const Cells filled = {{3, comment.region}, {4, comment.secUid}, {5, comment.text}, {6, comment.time}};
+        FailedRegionRow failedRow{0, target_.videoId, engine::CommentIdentity(comment), comment.secUid};
+        const auto apply = [list, failed, filled, failedRow, failedAgain, row = std::move(row_)]() mutable {
+            // An insertion dropped by the stop left no row to fill.
+            if (row->key == 0)
+                return;
+            if (!row->refilling)
+                WriteCells(list, row->key, filled);
+            else if (!failedAgain)
+                WriteCells(list, row->key, {filled.front()});
+            failedRow.rowKey = row->key;
             if (failedAgain)
-                failed->Add(row);
+                failed->Add(failedRow);
             else
-                failed->Remove(row.rowKey);
+                failed->Remove(row->key);
         };
-        if (!platform::RunOnWindowThread(apply))
-            platform::PostToWindowThread(list, apply);
-        rowKey_.reset();
+        platform::PostToWindowThread(list, apply);
     }
 
     // Posted, once per collection: the collection goes on at once.
@@ -174,14 +181,23 @@ public:
         const std::string failure = end.reason == engine::CollectionEndReason::Failed
                                         ? engine::CollectionFailureText(target_.videoId, end)
                                         : std::string();
-        platform::RunOnWindowThread([&] { FinishCollection(window_, target_, failure); });
+        MainWindow* window = &window_;
+        platform::ReportToWindowThread(window, [window, target = target_, failure] {
+            FinishCollection(*window, target, failure);
+        });
     }
 
 private:
+    // The row a comment is shown in, as the window's thread settles it; key 0 until then, and for
+    // good when the insertion was dropped.
+    struct ShownRow {
+        std::uint64_t key = 0;
+        bool refilling = false;  // that row was in the list already, its lookup failed
+    };
+
     MainWindow& window_;
     CollectionTarget target_;
-    std::optional<std::uint64_t> rowKey_;  // the row being filled; none when its insertion was dropped
-    bool refilling_ = false;                // that row was in the list already, its lookup failed
+    std::shared_ptr<ShownRow> row_;  // the row of the comment being read
 };
 
 }  // namespace

@@ -3,23 +3,21 @@
 #include "app/ExportProgressWindow.h"
 #include "app/MainWindow.h"
 #include "app/ReportList.h"
+#include "app/SnapshotExport.h"
 #include "app/WindowTexts.h"
-#include "app/stats/CommentTally.h"
-#include "app/workbook/CommentRowWriter.h"
 #include "app/workbook/ExportFilter.h"
-#include "platform/core/Pause.h"
+#include "platform/core/Worker.h"
 #include "platform/qt/Dialogs.h"
+#include "platform/qt/WindowThread.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace korvex::app {
 
@@ -32,17 +30,19 @@ QString WithWorkbookSuffix(const QString& path)
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".xlsx") : path;
 }
 
-std::vector<std::string> ListRow(const ReportList* list, int row)
+QPushButton* ExportButton(MainWindow& window)
 {
-    std::vector<std::string> cells;
-    cells.reserve(kCommentCellCount);
-    for (int column = 0; column < static_cast<int>(kCommentCellCount); ++column)
-        cells.push_back(list->CellText(row, column));
-    return cells;
+    return window.findChild<QPushButton*>(QStringLiteral("按钮4"));
 }
 
-void ShowResult(MainWindow& window, bool written)
+// Window's thread: the export's worker has ended; `rowCount` rows of the list were read.
+void FinishExport(MainWindow& window, ExportProgressWindow* progress, bool written, int rowCount)
 {
+    delete progress;
+    ExportButton(window)->setEnabled(true);
+    // The rows a filter left out were seen and let go: closing need not ask about them.
+    if (written)
+        window.State().journal.CommentsExported(rowCount);
     if (written)
         platform::Dialogs().ShowMessage(&window, QString::fromUtf8(kExportDoneMessage),
                                         platform::MessageIcon::Information, platform::MessageButtons::Ok);
@@ -55,55 +55,42 @@ void ShowResult(MainWindow& window, bool written)
 
 void ExportComments(MainWindow& window)
 {
+    ApplicationState& state = window.State();
+    if (platform::IsWorkerRunning(state.exportWorker))
+        return;
     const QString chosen = platform::Dialogs().AskSaveFile(&window, QString::fromUtf8(kExportFileFilter));
     if (chosen.isEmpty())
         return;
 
-    QPointer<ExportProgressWindow> progress = new ExportProgressWindow(&window);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->show();
-
+    // The rows and the filter as they are at the click: what the list or the boxes do while the
+    // file is written changes nothing in it.
+    ReportSnapshot rows = window.CommentList()->Snapshot();
+    const int rowCount = rows.RowCount();
+    ExportFilter filter(window.ExportKeywordBox()->toPlainText().toStdString(), window.ExportByTextBox()->isChecked(),
+                        window.ExportByRegionBox()->isChecked());
     const std::string path = WithWorkbookSuffix(chosen).toStdString();
-    const std::unique_ptr<CommentRowWriter> writer = WriterForPath(path);
-    if (!writer->Open(path)) {
-        delete progress.data();
-        ShowResult(window, false);
-        return;
-    }
 
-    ReportList* list = window.CommentList();
-    const int rowCount = list->RowCount();
+    auto* progress = new ExportProgressWindow(&window);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->ProgressBar()->setMaximum(rowCount);
-    ExportFilter filter(window.ExportKeywordBox()->toPlainText().toStdString(), false, false);
-    // The bar repaints synchronously; it is moved to the count of exported rows at most every
-    // 50 ms and once at the end, which looks the same as a step per row.
-    QElapsedTimer sinceProgressShown;
-    sinceProgressShown.start();
-    // The figures of the rows written, for the workbook's summary sheet.
-    stats::CommentTally tally;
-    const FailedRegionRows& failedRegions = window.State().failedRegions;
-    for (int row = 0; row < rowCount; ++row) {
-        filter.SetTicks(window.ExportByTextBox()->isChecked(), window.ExportByRegionBox()->isChecked());
-        std::vector<std::string> cells = ListRow(list, row);
-        if (!filter.Passes(cells))
-            continue;
-        platform::ProcessWindowEvents();
-        writer->AddRow(cells);
-        const std::string& region = cells[kCommentRegionColumn];
-        tally.Add(region, cells[kCommentTimeColumn], region.empty() && failedRegions.Holds(list->RowKey(row)));
-        if (progress && sinceProgressShown.elapsed() >= 50) {
-            progress->ProgressBar()->setValue(writer->RowsWritten());
-            sinceProgressShown.restart();
-        }
-    }
-    if (progress)
-        progress->ProgressBar()->setValue(writer->RowsWritten());
-    delete progress.data();
-    const bool written = writer->AddSummary(tally) && writer->Close();
-    // The rows a filter left out were seen and let go: closing need not ask about them.
-    if (written)
-        window.State().journal.CommentsExported(rowCount);
-    ShowResult(window, written);
+    progress->show();
+    ExportButton(window)->setEnabled(false);
+
+    const QPointer<QObject> shown(&window);
+    const QPointer<ExportProgressWindow> bar(progress);
+    const QPointer<QObject> barShown(progress);
+    state.exportWorker = platform::StartWorker([shown, bar, barShown, rows = std::move(rows), filter, path, rowCount,
+                                                failed = state.failedRegions.Keys()] {
+        const auto moved = [bar, barShown](int rowsWritten) {
+            platform::ReportToWindowThread(barShown, [bar, rowsWritten] { bar->ProgressBar()->setValue(rowsWritten); });
+        };
+        const bool written = ExportSnapshot(rows, filter, path, moved, 50, failed) == SnapshotExportEnd::Written;
+        platform::ReportToWindowThread(shown, [shown, bar, written, rowCount] {
+            FinishExport(*static_cast<MainWindow*>(shown.data()), bar.data(), written, rowCount);
+        });
+    });
+    if (!state.exportWorker)
+        FinishExport(window, progress, false, rowCount);
 }
 
 }  // namespace korvex::app

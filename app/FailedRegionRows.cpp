@@ -55,4 +55,12 @@ std::vector<FailedRegionRow> FailedRegionRows::All() const
     return all;
 }
 
+std::unordered_set<std::uint64_t> FailedRegionRows::Keys() const
+{
+    std::unordered_set<std::uint64_t> keys;
+    for (const auto& [key, row] : rows_)
+        keys.insert(key);
+    return keys;
+}
+
 }  // namespace korvex::app

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace korvex::app {
@@ -31,6 +32,7 @@ public:
     std::vector<FailedRegionRow> All() const;
     bool Empty() const { return rows_.empty(); }
     bool Holds(std::uint64_t rowKey) const { return rows_.contains(rowKey); }
+    std::unordered_set<std::uint64_t> Keys() const;
 
 private:
     static std::string Identity(const std::string& videoId, const std::string& commentKey);

@@ -23,7 +23,8 @@ class ReportList;
 // The main window: every control under its given name, at its given place at the window's first
 // size, which is also its smallest. Space added beyond it goes to the two lists; the strip of
 // kBottomStrip pixels below them stays free for a line along the window's bottom. Handlers run on
-// the window's thread; workers reach the controls only through RunOnWindowThread.
+// the window's thread and never wait there; workers reach the controls only through calls handed
+// to the window's thread (WindowThread.h).
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -61,7 +62,7 @@ signals:
     void StatisticsClicked();
     // A double-click on a VideoList row while the browser is ready, with the row it landed on.
     void CollectCommentsRequested(int row);
-    // The window is closing: waits on the window's thread must end now.
+    // The window is closing: what it started for itself (the browser's initialisation) ends now.
     void Closing();
 
 protected:

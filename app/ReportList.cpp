@@ -127,6 +127,11 @@ void ReportList::SelectRow(int row)
     setCurrentIndex(model_->index(row, 0));
 }
 
+ReportSnapshot ReportList::Snapshot()
+{
+    return model_->Snapshot();
+}
+
 void ReportList::DeleteAllRows()
 {
     model_->RemoveAllRows();

@@ -49,6 +49,8 @@ public:
     // Whether any row holds `text` in that column.
     bool HoldsCell(int column, std::string_view text) const;
     int RowCount() const;
+    // The rows, hidden cells included, as they are now (ReportModel::Snapshot).
+    ReportSnapshot Snapshot();
     int ColumnCount() const;
     QString HeaderText(int column) const;
     Qt::Alignment HeaderAlignment(int column) const;

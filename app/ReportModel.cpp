@@ -13,46 +13,10 @@ ReportModel::ReportModel(std::vector<Column> columns, QObject* parent, int hidde
     connect(&publishTimer_, &QTimer::timeout, this, &ReportModel::PublishPendingRows);
 }
 
-std::string ReportModel::Encode(const std::vector<std::string_view>& cells)
+std::vector<std::string_view> ReportModel::Decode(const ReportRow& row) const
 {
-    std::string encoded;
-    std::size_t total = 0;
-    for (const std::string_view cell : cells)
-        total += cell.size() + 1;
-    encoded.reserve(total + cells.size() * 2);
-    for (const std::string_view cell : cells) {
-        std::size_t length = cell.size();
-        do {
-            const auto low = static_cast<unsigned char>(length & 0x7F);
-            length >>= 7;
-            encoded += static_cast<char>(length ? (low | 0x80) : low);
-        } while (length);
-    }
-    for (const std::string_view cell : cells)
-        encoded += cell;
-    return encoded;
-}
-
-std::vector<std::string_view> ReportModel::Decode(const Row& row) const
-{
-    std::vector<std::size_t> lengths(cellCount_, 0);
-    std::size_t at = 0;
-    for (std::size_t& length : lengths) {
-        unsigned shift = 0;
-        for (;;) {
-            const auto byte = static_cast<unsigned char>(row.cells[at++]);
-            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                break;
-            shift += 7;
-        }
-    }
     std::vector<std::string_view> cells;
-    cells.reserve(lengths.size());
-    for (const std::size_t length : lengths) {
-        cells.emplace_back(row.cells.data() + at, length);
-        at += length;
-    }
+    DecodeCells(row.cells, cellCount_, cells);
     return cells;
 }
 
@@ -67,19 +31,18 @@ int ReportModel::AppendRow(const std::vector<std::string>& cells)
     std::vector<std::string_view> row(cellCount_);
     for (std::size_t column = 0; column < row.size() && column < cells.size(); ++column)
         row[column] = cells[column];
-    rows_.push_back({nextRowKey_++, Encode(row)});
+    rows_.Append({nextRowKey_++, EncodeCells(row)});
     SchedulePublishing();
     return RowCount() - 1;
 }
 
 void ReportModel::AppendRows(const std::vector<std::vector<std::string>>& rows)
 {
-    rows_.reserve(rows_.size() + rows.size());
     std::vector<std::string_view> cells(cellCount_);
     for (const std::vector<std::string>& row : rows) {
         for (std::size_t column = 0; column < cells.size(); ++column)
             cells[column] = column < row.size() ? std::string_view(row[column]) : std::string_view();
-        rows_.push_back({nextRowKey_++, Encode(cells)});
+        rows_.Append({nextRowKey_++, EncodeCells(cells)});
     }
     PublishPendingRows();
 }
@@ -107,16 +70,12 @@ void ReportModel::PublishPendingRows()
 
 std::uint64_t ReportModel::RowKey(int row) const
 {
-    return row >= 0 && row < RowCount() ? rows_[static_cast<std::size_t>(row)].key : 0;
+    return row >= 0 && row < RowCount() ? rows_.At(row).key : 0;
 }
 
 int ReportModel::RowOfKey(std::uint64_t key) const
 {
-    const auto found = std::lower_bound(rows_.begin(), rows_.end(), key,
-                                        [](const Row& row, std::uint64_t wanted) { return row.key < wanted; });
-    if (found == rows_.end() || found->key != key)
-        return -1;
-    return static_cast<int>(found - rows_.begin());
+    return rows_.Find(key);
 }
 
 void ReportModel::SetCell(int row, int column, std::string_view utf8)
@@ -128,8 +87,7 @@ void ReportModel::SetCells(int row, const Cells& cells)
 {
     if (row < 0 || row >= RowCount())
         return;
-    Row& stored = rows_[static_cast<std::size_t>(row)];
-    std::vector<std::string_view> decoded = Decode(stored);
+    std::vector<std::string_view> decoded = Decode(rows_.At(row));
     int first = columnCount();
     int last = -1;
     bool changed = false;
@@ -145,7 +103,9 @@ void ReportModel::SetCells(int row, const Cells& cells)
     }
     if (!changed)
         return;
-    stored.cells = Encode(decoded);
+    // Encoded before the row is made writable: the texts may be views into the frozen block.
+    std::string encoded = EncodeCells(decoded);
+    rows_.Writable(row).cells = std::move(encoded);
     // A row the views do not know yet is drawn with its cells once it reaches them.
     if (row < published_ && last >= 0)
         emit dataChanged(index(row, first), index(row, last), {Qt::DisplayRole});
@@ -155,7 +115,12 @@ std::string ReportModel::CellText(int row, int column) const
 {
     if (!Valid(row, column, true))
         return {};
-    return std::string(Decode(rows_[static_cast<std::size_t>(row)])[static_cast<std::size_t>(column)]);
+    return std::string(Decode(rows_.At(row))[static_cast<std::size_t>(column)]);
+}
+
+ReportSnapshot ReportModel::Snapshot()
+{
+    return rows_.Snapshot(cellCount_);
 }
 
 void ReportModel::ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const
@@ -163,7 +128,7 @@ void ReportModel::ReadCells(int row, std::span<const int> columns, std::vector<s
     cells.assign(columns.size(), std::string_view());
     if (row < 0 || row >= RowCount())
         return;
-    const std::vector<std::string_view> decoded = Decode(rows_[static_cast<std::size_t>(row)]);
+    const std::vector<std::string_view> decoded = Decode(rows_.At(row));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (Valid(row, columns[i], true))
             cells[i] = decoded[static_cast<std::size_t>(columns[i])];
@@ -174,8 +139,7 @@ void ReportModel::RemoveAllRows()
 {
     beginResetModel();
     publishTimer_.stop();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    rows_.Clear();
     published_ = 0;
     sincePublished_.invalidate();
     endResetModel();
@@ -197,7 +161,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const std::string_view cell =
-            Decode(rows_[static_cast<std::size_t>(index.row())])[static_cast<std::size_t>(index.column())];
+            Decode(rows_.At(index.row()))[static_cast<std::size_t>(index.column())];
         return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
     }
     if (role == Qt::TextAlignmentRole)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ReportRows.h"
+
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QString>
@@ -61,7 +63,9 @@ public:
     // hold until the model next changes: for a pass over every row that reads a few cells of each.
     // A cell outside the list is empty.
     void ReadCells(int row, std::span<const int> columns, std::vector<std::string_view>& cells) const;
-    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int RowCount() const { return rows_.Count(); }
+    // The rows as they are now, for reading elsewhere while the list goes on changing.
+    ReportSnapshot Snapshot();
     void RemoveAllRows();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -70,20 +74,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        std::uint64_t key;
-        std::string cells;  // per column a length (LEB128), then the cells' bytes one after another
-    };
-
-    static std::string Encode(const std::vector<std::string_view>& cells);
-    std::vector<std::string_view> Decode(const Row& row) const;
+    std::vector<std::string_view> Decode(const ReportRow& row) const;
     // A cell of a row: a shown one, or with `hidden` a hidden one too.
     bool Valid(int row, int column, bool hidden = false) const;
     void SchedulePublishing();
 
     std::vector<Column> columns_;
     std::size_t cellCount_;  // the columns and the hidden cells after them
-    std::vector<Row> rows_;  // keys ascending: rows are only ever appended
+    ReportRows rows_;  // keys ascending: rows are only ever appended
     std::uint64_t nextRowKey_ = 1;
     int published_ = 0;  // rows_[0, published_) are the rows the views were told of
     QTimer publishTimer_;

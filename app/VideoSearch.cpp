@@ -25,8 +25,9 @@ namespace korvex::app {
 
 namespace {
 
-// Shows what the search finds in the window. Runs on the search's worker; every window call waits
-// until it is applied, and is dropped when the search is stopped first.
+// Shows what the search finds in the window. Runs on the search's worker, which hands every change
+// to the window's thread and goes on at once; a change not yet applied when the search is stopped
+// is dropped.
 class VideoListFeed : public engine::SearchObserver {
 public:
     explicit VideoListFeed(MainWindow& window) : window_(window) {}
@@ -35,15 +36,16 @@ public:
     // video the list already holds (from an earlier search or an import) is not listed again.
     void VideoFound(const engine::FoundVideo& video, const engine::SearchFigures&) override
     {
-        platform::RunOnWindowThread([&] {
-            ReportList* list = window_.VideoList();
+        MainWindow* window = &window_;
+        platform::ReportToWindowThread(window, [window, video] {
+            ReportList* list = window->VideoList();
             if (!video.id.empty() && list->HoldsCell(2, video.id))
                 return;
             const int row = list->InsertRow(
                 {std::to_string(list->RowCount() + 1), video.description, video.id, kSearchedStatus, video.time});
             if (video.commentCount)
-                window_.State().shownComments[list->RowKey(row)] = *video.commentCount;
-            window_.State().journal.AddVideoRow(
+                window->State().shownComments[list->RowKey(row)] = *video.commentCount;
+            window->State().journal.AddVideoRow(
                 list->RowKey(row), {video.id, video.description, kSearchedStatus, video.time, video.commentCount});
         });
     }
@@ -55,8 +57,9 @@ public:
             return;
         if (end.reason == engine::SearchEndReason::NoPlace)
             Tell(QString::fromUtf8(kNoPlaceFoundMessage));
-        platform::RunOnWindowThread(
-            [&] { window_.StartButton()->setText(QString::fromUtf8(kStartSearchCaption)); });
+        MainWindow* window = &window_;
+        platform::ReportToWindowThread(
+            window, [window] { window->StartButton()->setText(QString::fromUtf8(kStartSearchCaption)); });
         if (end.lostPages.empty())
             return;
         std::string reasons;
@@ -68,9 +71,9 @@ public:
 private:
     void Tell(const QString& message)
     {
-        platform::RunOnWindowThread([&] {
-            platform::Dialogs().ShowMessage(&window_, message, platform::MessageIcon::Error,
-                                            platform::MessageButtons::Ok);
+        MainWindow* window = &window_;
+        platform::ReportToWindowThread(window, [window, message] {
+            platform::Dialogs().ShowMessage(window, message, platform::MessageIcon::Error, platform::MessageButtons::Ok);
         });
     }
 

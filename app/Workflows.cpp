@@ -36,6 +36,7 @@ void ConnectWorkflows(MainWindow& window)
     });
     QObject::connect(w, &MainWindow::ExportClicked, w, [w] { ExportComments(*w); });
     QObject::connect(w, &MainWindow::StatisticsClicked, w, [w] { ShowStatistics(*w); });
+    QObject::connect(w, &MainWindow::Closing, w, [w] { StopBrowserSetup(*w); });
     ConnectRegionRetryMenu(window);
 }
 

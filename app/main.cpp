@@ -12,7 +12,6 @@
 #include "platform/core/Worker.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/UserFolders.h"
-#include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 
@@ -24,11 +23,6 @@ int main(int argc, char* argv[])
         return korvex::batch::BatchMain(argc, argv);
     QApplication application(argc, argv);
     korvex::platform::InstallQtTranslations(application);
-    korvex::platform::RegisterWindowThread();
-    // Closing the window ends every wait of the window's thread too, so the program never lingers
-    // in a page wait after its window has gone.
-    std::stop_source closing;
-    korvex::platform::ScopedStopToken windowThreadStop(closing.get_token());
 
     korvex::devtools::AutomationSettings automation;
     automation.debuggerOff = true;
@@ -38,7 +32,6 @@ int main(int argc, char* argv[])
     state.journal.Open(korvex::journal::ProgramJournalFile());
     korvex::app::MainWindow window(state);
     korvex::app::FillEmptyBrowserPath(window);
-    QObject::connect(&window, &korvex::app::MainWindow::Closing, [&closing] { closing.request_stop(); });
     korvex::app::ConnectWorkflows(window);
     korvex::app::ApplyWindowTheme(application);
     window.show();

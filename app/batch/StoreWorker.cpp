@@ -13,7 +13,7 @@
 #include "devtools/session/BrowserStartup.h"
 #include "devtools/session/PageSession.h"
 #include "platform/core/Log.h"
-#include "platform/core/RunDirectory.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Worker.h"
 
 #include <unistd.h>
@@ -221,7 +221,7 @@ StoreOutcome RunStoreWorker(const BatchOptions& options, BatchProgress& progress
     devtools::PageSession browser;
     const std::string chromePath = options.browserPath.empty() ? devtools::FindChromePath() : options.browserPath;
     devtools::BrowserStartReport report;
-    if (devtools::InitialiseBrowser(browser, chromePath, config.devToolsPort, platform::RunDirectory(),
+    if (devtools::InitialiseBrowser(browser, chromePath, config.devToolsPort, platform::Folders().base,
                                     BrowserArguments(config, options.showBrowser), &report) == 0) {
         outcome.stopped = report.failure == devtools::BrowserStartFailure::Stopped;
         if (!outcome.stopped)

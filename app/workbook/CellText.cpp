@@ -14,6 +14,14 @@ bool FitsCell(std::string_view text)
 {
     std::size_t units = 0;
     while (!text.empty()) {
+        // Most of a comment's bytes are ASCII: those need no decoding (the export checks every cell).
+        const auto first = static_cast<unsigned char>(text.front());
+        if (first != 0 && first < 0x80) {
+            if (++units > kMaxCellTextUnits)
+                return false;
+            text.remove_prefix(1);
+            continue;
+        }
         char32_t codePoint = 0;
         const std::size_t length = platform::DecodeUtf8Sequence(text, 0, codePoint);
         if (length == 0 || codePoint == 0)

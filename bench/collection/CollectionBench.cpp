@@ -70,7 +70,6 @@ int main(int argc, char** argv)
     const int collections = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     korvex::devtools::AutomationSettings automation;
     automation.debuggerOff = true;
     korvex::devtools::InitAutomation(automation);

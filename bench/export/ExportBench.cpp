@@ -1,5 +1,6 @@
-// The export of a full CommentList (window offscreen, events processed per row) against the time
-// libxlsxwriter alone takes to write the same cells, in the same run.
+// The export of a full CommentList (window offscreen; the export's worker writes a snapshot of the
+// rows while the window's thread goes on) against the time libxlsxwriter alone takes to write the
+// same cells, in the same run.
 //
 //   QT_QPA_PLATFORM=offscreen bench_export [rows]
 
@@ -11,15 +12,16 @@
 #include "bench/support/PlainWorkbook.h"
 #include "bench/support/SampleComments.h"
 #include "platform/qt/Dialogs.h"
-#include "platform/qt/WindowThread.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -86,7 +88,6 @@ long ResidentMegabytes()
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100'000;
 
     QTemporaryDir folder;
@@ -111,20 +112,26 @@ int main(int argc, char** argv)
 
     const double alone = LibxlsxwriterAlone(folder.filePath("alone.xlsx").toStdString(), rowCount, makingRows);
 
-    // Two parts of the export on their own: reading the rows' cells and processing events per row.
+    // A part of the export on its own: reading the rows' cells out of a snapshot.
     start = Clock::now();
     std::size_t bytes = 0;
-    for (int r = 0; r < rowCount; ++r)
-        for (int c = 0; c < 7; ++c)
-            bytes += window.CommentList()->Cell(r, c).toStdString().size();
+    {
+        const korvex::app::ReportSnapshot snapshot = window.CommentList()->Snapshot();
+        std::vector<std::string_view> cells;
+        for (int r = 0; r < snapshot.RowCount(); ++r) {
+            snapshot.Cells(r, cells);
+            for (const std::string_view cell : cells)
+                bytes += cell.size();
+        }
+    }
     const double reading = Seconds(start);
-    start = Clock::now();
-    for (int r = 0; r < rowCount; ++r)
-        QCoreApplication::processEvents();
-    const double events = Seconds(start);
     SaveTo dialogs(folder.filePath("export.xlsx"));
+    auto* exportButton = window.findChild<QPushButton*>(QStringLiteral("按钮4"));
     start = Clock::now();
     korvex::app::ExportComments(window);
+    // Until the window has the export's report; the window's thread has nothing else to do here.
+    while (!exportButton->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double exported = Seconds(start);
 
     rusage usage{};
@@ -135,8 +142,7 @@ int main(int argc, char** argv)
     std::printf("  export from CommentList: %.2f s (%s)\n", exported, dialogs.lastMessage.toStdString().c_str());
     std::printf("  libxlsxwriter alone:     %.2f s\n", alone);
     std::printf("  ratio:                   %.2f\n", exported / alone);
-    std::printf("  of which, alone: reading the cells %.2f s (%zu bytes), processing events per row %.2f s\n",
-                reading, bytes, events);
+    std::printf("  of which, alone: reading the cells out of a snapshot %.2f s (%zu bytes)\n", reading, bytes);
     std::printf("  peak memory of the process (window with its rows, export included): %ld MB\n",
                 usage.ru_maxrss / 1024);
     return 0;

@@ -9,7 +9,6 @@
 #include "app/ReportList.h"
 #include "app/journal/Journal.h"
 #include "bench/support/SampleComments.h"
-#include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -42,7 +41,6 @@ CommentRecord MakeComment(int i)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100'000;
     QTemporaryDir folder;
     const std::string file = folder.filePath("journal.sqlite3").toStdString();

@@ -129,7 +129,6 @@ int main(int argc, char** argv)
     const milliseconds pause(argc > 2 ? std::max(1, std::atoi(argv[2])) : 30);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
 
     korvex::sampleservice::SampleDataService service;
     if (!service.Start(0)) {

@@ -54,7 +54,6 @@ double TimeStop(Wait wait)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    RegisterWindowThread();
     constexpr int kRounds = 200;
 
     std::vector<double> fromPause;

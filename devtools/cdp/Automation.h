@@ -13,7 +13,6 @@ struct AutomationSettings {
     int heldRequestThreads = 0;  // threads that run interception handlers, apart from the events; 16 when <= 0
     int agentWorkers = 0;      // network threads, each serving some of the connections; 4 when <= 0
     int slotCount = 0;         // most connections open at once; 1000 unless a value above 100 is given
-    int serverPort = 0;        // reserved for a local helper server; 0 = none (no server is started)
 };
 
 // Sets the layer up once per process; later calls change nothing. The layer lives until the

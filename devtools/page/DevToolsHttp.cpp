@@ -30,6 +30,9 @@ std::string Request(std::string_view method, const std::string& url, int transpo
     }
     WinHttpFetchOptions options;
     options.method = std::string(method);
+    // The browser's endpoint needs none of the general request's browser-like header lines (an
+    // old MSIE user agent among them): libcurl's own minimum goes.
+    options.headers = std::string();
     return platform::ValidUtf8(WinHttpFetch(url, options));
 }
 

@@ -1,6 +1,5 @@
 #include "devtools/page/WinHttpFetch.h"
 
-#include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 #include "platform/curl/CurlHandles.h"
 
@@ -129,7 +128,6 @@ bool Perform(CURL* easy, Transfer& transfer, long connectTimeoutMs, long idleTim
         if (Clock::now() - transfer.lastActivity > std::chrono::milliseconds(silentLimitMs))
             break;
         curl_multi_poll(multi.get(), nullptr, 0, kPollStepMs, nullptr);
-        platform::ProcessWindowEvents();
     }
     return finished && outcome == CURLE_OK;
 }

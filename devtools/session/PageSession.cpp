@@ -13,17 +13,12 @@ std::optional<PageSession::Lease> PageSession::Acquire()
 {
     using namespace std::chrono_literals;
     std::unique_lock lock(mutex_, std::defer_lock);
-    const bool onWindowThread = platform::IsWindowThread();
     // Short slices on the system clock: that wait is pthread_mutex_timedlock, which ThreadSanitizer
     // follows (it does not follow the steady clock's pthread_mutex_clocklock and then takes the
     // unlock for a fault); a step of the clock only lengthens or shortens one slice.
-    while (!lock.try_lock_until(std::chrono::system_clock::now() + (onWindowThread ? 10ms : 50ms))) {
-        // On the window's thread the stop is the window closing: the program must not wait for
-        // a worker's step on the page before it can end.
+    while (!lock.try_lock_until(std::chrono::system_clock::now() + 50ms)) {
         if (platform::StopRequested())
             return std::nullopt;
-        if (onWindowThread)
-            platform::ProcessWindowEvents();
     }
     return Lease(*this, std::move(lock));
 }
@@ -67,7 +62,6 @@ bool WaitForPage(PageSession::Lease& lease, int timeoutMs)
 
 bool WaitForLoad(PageSession::Lease& lease, int timeoutMs)
 {
-    platform::ProcessWindowEvents();
     const auto start = std::chrono::steady_clock::now();
     while (!platform::StopRequested()) {
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
@@ -78,7 +72,6 @@ bool WaitForLoad(PageSession::Lease& lease, int timeoutMs)
         if (!platform::StopRequested() && !lease.Page().EnsureConnected())
             return false;
         platform::Pause(100);
-        platform::ProcessWindowEvents();
     }
     return false;
 }

@@ -32,9 +32,8 @@ public:
         std::unique_lock<std::timed_mutex> lock_;
     };
 
-    // Waits for the page. On the window's thread window events keep flowing meanwhile. The wait
-    // ends, with no lease, when the calling thread is asked to stop: a worker by its stop, the
-    // window's thread when the window closes.
+    // Waits for the page; for workers. The wait ends, with no lease, when the calling worker is
+    // asked to stop.
     std::optional<Lease> Acquire();
 
 private:

@@ -34,9 +34,10 @@ void SetRunDirectory(const std::filesystem::path& folder)
 
 bool CreateDirectoryPath(const std::filesystem::path& path)
 {
+    if (path.empty())
+        return false;
     std::error_code error;
-    if (path.native().size() >= 3)
-        std::filesystem::create_directories(path, error);
+    std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
 }
 

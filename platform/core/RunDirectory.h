@@ -10,8 +10,8 @@ std::filesystem::path RunDirectory();
 // Makes RunDirectory() answer `folder` instead (tests use a temporary folder). Empty restores it.
 void SetRunDirectory(const std::filesystem::path& folder);
 
-// Creates a directory and every missing parent; paths shorter than three characters are ignored.
-// Returns whether the path now names a directory.
+// Creates a directory and every missing parent. Returns whether the path now names a directory
+// (false for an empty path).
 bool CreateDirectoryPath(const std::filesystem::path& path);
 
 }  // namespace korvex::platform

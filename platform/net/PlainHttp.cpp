@@ -1,6 +1,5 @@
 #include "platform/net/PlainHttp.h"
 
-#include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 #include "platform/net/HostHeader.h"
 
@@ -109,14 +108,7 @@ PlainHttpResult PlainHttpRequest(std::string_view method, std::string_view host,
     const std::stop_callback onStop(CurrentStopToken(), [&io, &exchange] {
         asio::post(io, [&exchange] { exchange.Abandon(); });
     });
-    if (IsWindowThread()) {
-        while (!io.stopped()) {
-            io.run_for(std::chrono::milliseconds(10));
-            ProcessWindowEvents();
-        }
-    } else {
-        io.run();
-    }
+    io.run();
     return exchange.TakeResult();
 }
 

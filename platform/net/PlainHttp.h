@@ -13,7 +13,7 @@ struct PlainHttpResult {
 
 // One synchronous HTTP/1.1 request without body to host:port (plain HTTP, Host "host:port",
 // the answer read by its length). Gives up after `timeoutMs`, and at once when the calling worker
-// is asked to stop; on the window's thread window events keep being processed meanwhile.
+// is asked to stop.
 // `method` is "GET" or "PUT" (the DevTools endpoint /json/new wants PUT).
 PlainHttpResult PlainHttpRequest(std::string_view method, std::string_view host, std::uint16_t port,
                                  std::string_view path, int timeoutMs = 10000);

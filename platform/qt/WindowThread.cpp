@@ -1,37 +1,18 @@
 #include "platform/qt/WindowThread.h"
 
-#include "platform/core/Pause.h"
 #include "platform/core/Worker.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stop_token>
-#include <thread>
 
 namespace korvex::platform {
 
 namespace {
-
-void PumpWindowEvents(std::int64_t maxMs)
-{
-    if (maxMs <= 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(std::chrono::milliseconds(maxMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    // A stop (the window closing) ends the wait at once rather than when the timer fires.
-    const std::stop_callback quitOnStop(CurrentStopToken(), [&loop] {
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-}
 
 struct PostedCall {
     enum class State { Pending, Running, Done, Dropped };
@@ -48,11 +29,6 @@ bool OnApplicationThread()
 }
 
 }  // namespace
-
-void RegisterWindowThread()
-{
-    SetWindowEventPump(std::this_thread::get_id(), &PumpWindowEvents);
-}
 
 bool RunOnWindowThread(std::function<void()> call)
 {
@@ -100,6 +76,22 @@ void PostToWindowThread(QObject* context, std::function<void()> call)
 {
     if (context)
         QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+}
+
+void ReportToWindowThread(const QPointer<QObject>& context, std::function<void()> call)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // The stop is asked for on the window's thread, so testing it there, when the call's turn has
+    // come, tells exactly whether the stop came first.
+    QMetaObject::invokeMethod(
+        app,
+        [context, stop = CurrentStopToken(), call = std::move(call)] {
+            if (context && !stop.stop_requested())
+                call();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace korvex::platform

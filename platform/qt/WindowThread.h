@@ -1,14 +1,11 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
 #include <functional>
 
-class QObject;
-
 namespace korvex::platform {
-
-// Makes the calling thread (which must run the QApplication) the window's thread: pauses on it
-// keep window events flowing from now on.
-void RegisterWindowThread();
 
 // Runs `call` on the window's thread, whole, after every call posted before it, and waits until it
 // has run. On the window's thread it runs at once. When the calling worker is asked to stop before
@@ -21,5 +18,10 @@ bool RunOnWindowThread(std::function<void()> call);
 // when `context` (a widget the call works on) is destroyed first. For the last writes of a stopped
 // worker and for messages a worker must not wait on.
 void PostToWindowThread(QObject* context, std::function<void()> call);
+
+// A worker's report to the window, handed over without waiting (a queued call): it runs on the
+// window's thread in order with everything posted before it, unless the calling worker has been
+// asked to stop by then or `context` has been destroyed. `context` may go at any time.
+void ReportToWindowThread(const QPointer<QObject>& context, std::function<void()> call);
 
 }  // namespace korvex::platform

@@ -1,5 +1,6 @@
 #include "WorkflowFixture.h"
 #include "app/ProgressStatusLine.h"
+#include "platform/core/Worker.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/UnusedPort.h"
 
@@ -25,7 +26,7 @@ protected:
         environment.Set("KORVEX_DEVTOOLS_PORT", std::to_string(port));
         Find<QLineEdit>("编辑框_谷歌浏览器")->setText(path);
         dialogs.messages.clear();
-        QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+        ASSERT_TRUE(ClickAndWait("按钮1"));
     }
 };
 
@@ -65,9 +66,10 @@ TEST_F(BrowserSetupTest, AFailedInitialisationTellsTheUserWhy)
     }
 }
 
-// A collection holds the page while the user initialises again and then closes the window: the
-// window's wait for the page ends with the window, not with the collection's step.
-TEST_F(BrowserSetupTest, ClosingTheWindowEndsItsWaitForThePageAtOnce)
+// A collection holds the page while the user initialises again: the window goes on meanwhile, the
+// button stays disabled, and closing the window ends the initialisation's wait for the page at once,
+// with nothing more said.
+TEST_F(BrowserSetupTest, TheWindowGoesOnWhileTheInitialisationWaitsAndClosingEndsIt)
 {
     std::mutex mutex;
     std::condition_variable changed;
@@ -86,21 +88,29 @@ TEST_F(BrowserSetupTest, ClosingTheWindowEndsItsWaitForThePageAtOnce)
         changed.wait(lock, [&] { return holding; });
     }
 
-    std::stop_source closing;
-    korvex::platform::ScopedStopToken windowThread(closing.get_token());
-    QObject::connect(window.get(), &korvex::app::MainWindow::Closing, [&] { closing.request_stop(); });
+    korvex::test::ScopedEnvironment environment;
+    environment.Set("KORVEX_DEVTOOLS_PORT", std::to_string(korvex::test::UnusedPort()));
+    Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/usr/bin/chromium"));
     window->show();
-    QTimer::singleShot(100, window.get(), [&] { window->close(); });
-    Initialise(QStringLiteral("/usr/bin/chromium"), korvex::test::UnusedPort());
+    QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>("按钮1")->isEnabled());
+    bool timerFired = false;
+    QTimer::singleShot(10, window.get(), [&] { timerFired = true; });
+    ASSERT_TRUE(korvex::test::PumpUntil([&] { return timerFired; }));
+    EXPECT_TRUE(korvex::platform::IsWorkerRunning(state.browserSetupWorker)) << "it waits for the page";
 
+    window->close();
+    const bool ended = korvex::test::PumpUntil(
+        [&] { return !korvex::platform::IsWorkerRunning(state.browserSetupWorker); }, std::chrono::seconds(30));
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     changed.notify_all();
     collection.join();
-    EXPECT_TRUE(closing.stop_requested());
+    EXPECT_TRUE(ended);
     EXPECT_FALSE(releasedByTimeOut) << "the wait lasted until the page was given up";
+    QCoreApplication::processEvents();
     EXPECT_FALSE(state.browserReady);
     EXPECT_TRUE(dialogs.messages.empty());
 }

@@ -52,7 +52,7 @@ protected:
         settings.commentsPerPage = 6;
         service.SetSettings(settings);
         Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/usr/bin/chromium"));
-        QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+        ASSERT_TRUE(ClickAndWait("按钮1"));
         ASSERT_TRUE(state.browserReady);
         ASSERT_TRUE(Find<QPushButton>("按钮1")->isEnabled());
     }
@@ -152,7 +152,7 @@ protected:
 
     bool WaitForCollection(korvex::platform::WorkerHandle worker, std::chrono::seconds bound = std::chrono::seconds(180))
     {
-        return PumpUntil([&] { return !korvex::platform::IsWorkerRunning(worker); }, bound);
+        return korvex::test::WaitForWorker(worker, bound);
     }
 
     std::vector<RecordedRequest> CommentRequests()
@@ -211,7 +211,7 @@ TEST_F(CommentCollectionTest, OnePageOfCommentsWithTheirRegionsThenExported)
     EXPECT_TRUE(dialogs.messages.empty());
 
     dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     const auto sheets = korvex::app::testing::ReadWorkbook(dialogs.fileToSave.toStdString());
     ASSERT_EQ(sheets.size(), 2u);
     const auto values = korvex::app::testing::Values(sheets.front());
@@ -424,7 +424,7 @@ TEST_F(CommentCollectionTest, ABrowserKilledMidwayIsNoticedOnceAndInitialisingAg
               Utf8("浏览器已关闭或无响应：本次采集其余评论的地区不再查询，请重新点击“1 初始化浏览器”"));
     EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Warning);
 
-    QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮1"));
     ASSERT_TRUE(state.browserReady);
     SetCommentsPerPage(1);
     const int again = AddVideo("7007");

@@ -57,7 +57,7 @@ protected:
         dialogs.fileToSave = runDirectory.filePath(Utf8(name));
         QFile::remove(dialogs.fileToSave);
         dialogs.messages.clear();
-        QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+        ASSERT_TRUE(ClickAndWait("按钮4"));
     }
 
     // Exports with the given filter settings and returns the sheet's values.
@@ -157,7 +157,7 @@ TEST_F(CommentExportTest, EmptyListGivesTheHeaderOnly)
 TEST_F(CommentExportTest, CancelDoesNothingAndAnUnwritableFolderIsReported)
 {
     dialogs.fileToSave.clear();
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     EXPECT_TRUE(dialogs.messages.empty());
 
     const QString blocker = runDirectory.filePath("not-a-folder");
@@ -165,7 +165,7 @@ TEST_F(CommentExportTest, CancelDoesNothingAndAnUnwritableFolderIsReported)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     dialogs.fileToSave = blocker + QStringLiteral("/comments.xlsx");
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].icon, korvex::platform::MessageIcon::Error);
     EXPECT_NE(dialogs.messages[0].text, Utf8("导出成功!"));
@@ -203,7 +203,7 @@ TEST_F(CommentExportTest, TheSummarySheetCountsTheRowsWritten)
 TEST_F(CommentExportTest, ANameWithoutExtensionGetsXlsx)
 {
     dialogs.fileToSave = runDirectory.filePath("named");
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     EXPECT_TRUE(QFile::exists(runDirectory.filePath("named.xlsx")));
     EXPECT_EQ(ReadWorkbook(runDirectory.filePath("named.xlsx").toStdString()).size(), 2u);
 }
@@ -216,11 +216,49 @@ TEST_F(CommentExportTest, ALongButLegalFileNameIsWrittenAndNothingElseIsLeft)
     const QString folder = runDirectory.filePath("long");
     ASSERT_TRUE(QDir().mkpath(folder));
     dialogs.fileToSave = folder + QLatin1Char('/') + name;
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, Utf8("导出成功!"));
     const auto sheets = ReadWorkbook(dialogs.fileToSave.toStdString());
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(Values(sheets.front()).size(), 4u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// The export writes the rows as they were at the click: a clearing and new rows while a long export
+// runs change nothing in the file, and the window's thread goes on meanwhile.
+TEST_F(CommentExportTest, ClearingTheListWhileALongExportRunsKeepsEveryRowInTheFile)
+{
+    constexpr int kRows = 100'000;
+    auto* list = window->CommentList();
+    list->DeleteAllRows();
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i + 1);
+        rows.push_back({n, "用户" + n, n, "IP属地：浙江", "MS4w" + n, "评论 " + n + " 😀", "2020-09-13 12:26:40", "7001"});
+    }
+    list->AppendRows(rows);
+
+    // CSV: Python reads a hundred thousand rows back in a moment, openpyxl in minutes. The workbook
+    // is written from the same snapshot.
+    dialogs.fileToSave = runDirectory.filePath("long.csv");
+    dialogs.answers = {korvex::platform::MessageAnswer::Ok};
+    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_FALSE(Find<QPushButton>("按钮4")->isEnabled()) << "the export has not reported its end";
+    QTest::mouseClick(Find<QPushButton>("按钮5"), Qt::LeftButton);
+    ASSERT_EQ(list->RowCount(), 0);
+    list->InsertRow({"1", "后来的", "9", "", "", "不在文件里", "", "7002"});
+    ASSERT_TRUE(korvex::test::PumpUntil([&] { return Find<QPushButton>("按钮4")->isEnabled(); }));
+
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, Utf8("导出成功!"));
+    const auto read = ReadCsv(dialogs.fileToSave.toStdString());
+    ASSERT_TRUE(read.has_value());
+    const Rows& values = read->rows;
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kRows) + 1);
+    for (const int i : {0, 1, kRows / 2, kRows - 1}) {
+        std::vector<std::string> expected = rows[static_cast<std::size_t>(i)];
+        EXPECT_EQ(values[static_cast<std::size_t>(i) + 1], expected) << i;
+    }
 }

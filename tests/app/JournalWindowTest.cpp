@@ -91,7 +91,7 @@ protected:
                "--headless=new --disable-gpu --disable-background-networking --disable-component-update --disable-sync", 1);
         browserStarted = true;
         Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/usr/bin/chromium"));
-        QTest::mouseClick(Find<QPushButton>("按钮1"), Qt::LeftButton);
+        ASSERT_TRUE(ClickAndWait("按钮1"));
         ASSERT_TRUE(state.browserReady);
     }
 
@@ -127,7 +127,7 @@ protected:
         const korvex::app::CollectionTarget target{videos->RowKey(row), "7201", std::nullopt};
         const korvex::platform::WorkerHandle worker = korvex::platform::StartWorker(
             [&] { korvex::app::CommentWorker(*window, target, 1, regions, fast); });
-        ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(worker); }));
+        ASSERT_TRUE(korvex::test::WaitForWorker(worker));
     }
 
     std::vector<std::string> CommentCursors(const std::string& videoId)
@@ -277,7 +277,7 @@ TEST_F(JournalWindowTest, ClosingWithCommentsNotExportedAsksFirst)
     EXPECT_TRUE(window->isVisible());
 
     dialogs.fileToSave = runDirectory.filePath("comments.xlsx");
-    QTest::mouseClick(Find<QPushButton>("按钮4"), Qt::LeftButton);
+    ASSERT_TRUE(ClickAndWait("按钮4"));
     dialogs.messages.clear();
     EXPECT_TRUE(window->close());
     EXPECT_EQ(dialogs.messages.size(), 0u) << "exported: nothing to ask";
@@ -333,7 +333,7 @@ TEST_F(JournalWindowTest, TheListAndTheJournalHoldEachCommentOnceDigitForDigit)
         const korvex::app::CollectionTarget target{videos->RowKey(row), "7203", std::nullopt, 2416};
         const korvex::platform::WorkerHandle worker = korvex::platform::StartWorker(
             [&] { korvex::app::CommentWorker(*window, target, 3, regions, fast); });
-        ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(worker); }));
+        ASSERT_TRUE(korvex::test::WaitForWorker(worker));
 
         // Page 2 repeats page 1 in the one shape; pages 1 to 3 are 9 comments in the other.
         const auto sample = korvex::sampleservice::VideoComments("7203");

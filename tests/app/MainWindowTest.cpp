@@ -210,6 +210,8 @@ TEST_F(MainWindowTest, AtStartAnEmptyPathBoxGetsTheBrowserThatFindFinds)
         SCOPED_TRACE(start.what);
         OpenWindow();
         korvex::app::FillEmptyBrowserPath(*window, start.roots);
+        EXPECT_FALSE(Find<QPushButton>("按钮3")->isEnabled()) << "searching";
+        ASSERT_TRUE(korvex::test::PumpUntil([&] { return Find<QPushButton>("按钮3")->isEnabled(); }));
         EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), start.path);
     }
 }
@@ -222,5 +224,18 @@ TEST_F(MainWindowTest, AtStartAPathTheUserKeptStays)
     Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/opt/mine/chrome"));
     Restart();
     korvex::app::FillEmptyBrowserPath(*window, withBrowser);
+    EXPECT_TRUE(Find<QPushButton>("按钮3")->isEnabled()) << "nothing to search for";
+    EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), QStringLiteral("/opt/mine/chrome"));
+}
+
+// A path typed while the search at start runs is the user's: the search's find does not replace it.
+TEST_F(MainWindowTest, APathTypedDuringTheSearchAtStartStays)
+{
+    korvex::test::TempFolder machine;
+    korvex::devtools::ChromeSearchRoots withBrowser;
+    withBrowser.knownPlaces = {machine.Write("opt/chromium/chrome", "#!/bin/sh\n", true)};
+    korvex::app::FillEmptyBrowserPath(*window, withBrowser);
+    Find<QLineEdit>("编辑框_谷歌浏览器")->setText(QStringLiteral("/opt/mine/chrome"));
+    ASSERT_TRUE(korvex::test::PumpUntil([&] { return Find<QPushButton>("按钮3")->isEnabled(); }));
     EXPECT_EQ(Find<QLineEdit>("编辑框_谷歌浏览器")->text(), QStringLiteral("/opt/mine/chrome"));
 }

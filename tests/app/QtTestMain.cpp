@@ -1,5 +1,4 @@
 #include "devtools/cdp/Automation.h"
-#include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     // As the program does at start.
     korvex::devtools::AutomationSettings automation;
     automation.debuggerOff = true;

@@ -35,7 +35,7 @@ protected:
 
     bool WaitForSearchEnd()
     {
-        return PumpUntil([&] { return !korvex::platform::IsWorkerRunning(state.searchWorker); });
+        return korvex::test::WaitForWorker(state.searchWorker);
     }
 
     QPushButton* StartButton() { return Find<QPushButton>("按钮_开始"); }
@@ -183,7 +183,7 @@ TEST_F(VideoSearchTest, StopWhileTheServiceHoldsAnAnswerEndsItPromptlyAndKeepsTh
     QTest::mouseClick(StartButton(), Qt::LeftButton);
     EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
     // The service never answers; the transfer is abandoned on the stop.
-    ASSERT_TRUE(PumpUntil([&] { return !korvex::platform::IsWorkerRunning(state.searchWorker); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(korvex::test::WaitForWorker(state.searchWorker, std::chrono::seconds(30)));
     EXPECT_EQ(window->VideoList()->RowCount(), 10);
     EXPECT_EQ(StartButton()->text(), Utf8("获取视频列表"));
     EXPECT_TRUE(dialogs.messages.empty());

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "PumpUntil.h"
 #include "ScriptedDialogs.h"
 #include "app/ApplicationState.h"
 #include "app/MainWindow.h"
 #include "platform/core/RunDirectory.h"
+#include "platform/core/Worker.h"
 
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +34,8 @@ protected:
 
     void TearDown() override
     {
+        // The workers the window started report to it: they end before it goes.
+        platform::StopAllWorkers();
         window.reset();
         platform::SetRunDirectory({});
     }
@@ -43,6 +49,16 @@ protected:
         window.reset();
         state.browserReady = false;
         OpenWindow();
+    }
+
+    // Clicks a button whose work runs on a worker, then lets the window run until the button is
+    // enabled again: the worker has ended and the window has taken its report. False when that did
+    // not happen within PumpUntil's bound.
+    bool ClickAndWait(const char* name)
+    {
+        auto* button = Find<QPushButton>(name);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return PumpUntil([button] { return button->isEnabled(); });
     }
 
     template <typename Control>

@@ -4,6 +4,7 @@
 #include "platform/qt/WindowThread.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,36 +13,12 @@
 #include <chrono>
 #include <memory>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 using korvex::test::PumpUntil;
 using namespace korvex::platform;
 using namespace std::chrono_literals;
-
-TEST(WindowPause, KeepsWindowEventsFlowingAndWaitsItsTime)
-{
-    ASSERT_TRUE(IsWindowThread());
-    bool timerFired = false;
-    QTimer::singleShot(5, [&] { timerFired = true; });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Pause(50));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-    EXPECT_TRUE(timerFired);
-}
-
-TEST(WindowPause, RunsAWorkersControlCallsWhileWaiting)
-{
-    std::vector<int> applied;
-    WorkerHandle worker = StartWorker([&] {
-        for (int i = 0; i < 3; ++i)
-            RunOnWindowThread([&, i] { applied.push_back(i); });
-    });
-    // The window's thread is inside a pause the whole time; the calls still get through, in order.
-    while (IsWorkerRunning(worker))
-        Pause(5);
-    JoinWorker(worker);
-    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
-}
 
 TEST(WindowWorker, ControlCallsRunOnTheWindowsThreadInOrder)
 {
@@ -114,18 +91,6 @@ TEST(WindowWorker, AStoppedWorkerMakesNoMoreControlCalls)
     EXPECT_EQ(calls, after);
 }
 
-// On the window's thread the stop is the window closing: a long pause ends there and then.
-TEST(WindowPause, EndsWhenTheWindowsThreadIsToldToStop)
-{
-    std::stop_source closing;
-    ScopedStopToken scope(closing.get_token());
-    QTimer::singleShot(20, [&] { closing.request_stop(); });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Pause(10, 2));
-    EXPECT_TRUE(closing.stop_requested());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5));
-}
-
 TEST(WindowWorker, PostedCallsRunInOrderEvenAfterTheStopAndNeverOnAGoneContext)
 {
     std::vector<int> applied;
@@ -150,4 +115,47 @@ TEST(WindowWorker, PostedCallsRunInOrderEvenAfterTheStopAndNeverOnAGoneContext)
     ASSERT_TRUE(PumpUntil([&] { return applied.size() >= 3; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
+}
+
+// A worker's reports reach the window in order without the worker waiting for them; those whose
+// turn comes after the worker was told to stop, or after their context has gone, are dropped.
+TEST(WindowWorker, ReportsDoNotWaitAndAreDroppedAfterTheStopOrWithTheirContext)
+{
+    std::vector<int> applied;
+    auto context = std::make_unique<QObject>();
+    const QPointer<QObject> kept(context.get());
+    auto gone = std::make_unique<QObject>();
+    const QPointer<QObject> dropped(gone.get());
+    std::atomic<bool> reported{false};
+    WorkerHandle worker = StartWorker([&] {
+        for (int i = 0; i < 3; ++i)
+            ReportToWindowThread(kept, [&applied, i] { applied.push_back(i); });
+        ReportToWindowThread(dropped, [&applied] { applied.push_back(-1); });
+        ReportToWindowThread(kept, [&applied] { applied.push_back(3); });
+        reported = true;
+        while (!StopRequested())
+            SleepUnlessStopped(std::chrono::milliseconds(50));
+    });
+    // The window's thread has processed nothing yet: the worker got through without it.
+    while (!reported)
+        std::this_thread::sleep_for(1ms);
+    gone.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2, 3}));
+
+    std::atomic<bool> reportedAfter{false};
+    WorkerHandle stopped = StartWorker([&] {
+        ReportToWindowThread(kept, [&applied] { applied.push_back(4); });
+        reportedAfter = true;
+        while (!StopRequested())
+            SleepUnlessStopped(std::chrono::milliseconds(50));
+    });
+    while (!reportedAfter)
+        std::this_thread::sleep_for(1ms);
+    StopWorker(stopped);
+    StopWorker(worker);
+    JoinWorker(stopped);
+    JoinWorker(worker);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applied.size(), 4u) << "a report waiting when its worker was stopped is dropped";
 }
