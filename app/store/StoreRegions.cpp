@@ -23,7 +23,7 @@ engine::RegionAnswer StoreRegions::LookUp(const std::string& secUid)
             engine::RegionAnswer answer;
             answer.region = std::move(*region);
             answer.lookedUp = true;
-            answer.fromCache = true;
+            answer.origin = engine::RegionOrigin::Cache;
             return answer;
         }
     }

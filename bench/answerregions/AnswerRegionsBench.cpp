@@ -107,7 +107,6 @@ int main(int argc, char** argv)
     const int profilePages = argc > 1 ? std::max(0, std::atoi(argv[1])) : 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     korvex::devtools::AutomationSettings automation;
     automation.debuggerOff = true;
     korvex::devtools::InitAutomation(automation);

@@ -9,7 +9,6 @@
 #include "app/StatisticsView.h"
 #include "app/stats/CommentTally.h"
 #include "bench/support/SampleComments.h"
-#include "platform/qt/WindowThread.h"
 
 #include <QApplication>
 
@@ -52,7 +51,6 @@ std::pair<std::string, std::string> Cells(int i)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     const int count = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
 
     std::vector<std::pair<std::string, std::string>> cells;

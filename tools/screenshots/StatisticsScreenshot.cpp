@@ -8,7 +8,6 @@
 #include "app/ReportList.h"
 #include "app/StatisticsView.h"
 #include "app/engine/TimestampFormatter.h"
-#include "platform/qt/WindowThread.h"
 #include "tools/sampleservice/SampleData.h"
 
 #include <QApplication>
@@ -20,7 +19,6 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    korvex::platform::RegisterWindowThread();
     if (argc != 2) {
         std::fputs("usage: korvex_statistics_screenshot FILE.png\n", stderr);
         return 2;
