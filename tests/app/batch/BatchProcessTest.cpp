@@ -814,7 +814,7 @@ TEST_F(BatchProcessTest, TheRegionSourceDecidesWhichCommentsOpenAProfilePage)
                 expected.back()[3].clear();
         }
         const auto sheets = ReadWorkbook(workbook);
-        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_EQ(sheets.size(), 2u);  // the comments, then their summary
         EXPECT_EQ(Values(sheets[0]), expected);
     }
 }

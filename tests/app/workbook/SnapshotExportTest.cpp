@@ -167,7 +167,7 @@ TEST(SnapshotExport, TheFilterAppliesAndAStopOrAnUnwritableFolderLeavesNoFile)
     const std::string filtered = (folder.Path() / "filtered.xlsx").string();
     ASSERT_EQ(ExportSnapshot(snapshot, ExportFilter("美食", true, false), filtered, {}), SnapshotExportEnd::Written);
     const auto sheets = korvex::app::testing::ReadWorkbook(filtered);
-    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets.size(), 2u);  // the rows, then their summary
     const auto values = korvex::app::testing::Values(sheets.front());
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[1][5], "美食 1");
