@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace korvex::platform {
 namespace {
 
@@ -85,6 +88,32 @@ TEST_F(ProgramFoldersTest, TheSettingsTheLogAndATraceOfAnInstalledProgramGoToThe
     EXPECT_EQ(log.protocolTraceFile, (data / "trace.log").string());
     // Nothing beside the executable.
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "usr/bin/data"));
+}
+
+// Folders are made whatever the length of their name (no drive roots to skip here), and a path
+// that cannot be a folder says so.
+TEST(CreateDirectoryPathTest, MakesEveryMissingFolderAndRefusesWhatCannotBeOne)
+{
+    test::TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    { std::ofstream(folder.Path() / "file") << "x"; }
+    struct Case {
+        const char* path;
+        bool made;
+    };
+    const Case cases[] = {
+        {"", false},          {"a", true},         {"ab", true}, {"a/b/c", true},
+        {"file", false},      {"file/below", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CreateDirectoryPath(c.path), c.made);
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / c.path));
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 }  // namespace
