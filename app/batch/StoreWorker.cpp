@@ -38,22 +38,6 @@ std::string WorkerName()
     return std::string(host) + ":" + std::to_string(getpid());
 }
 
-journal::CommentRecord RecordOf(const std::string& videoId, const engine::Comment& comment)
-{
-    journal::CommentRecord record;
-    record.videoId = videoId;
-    record.cid = comment.cid;
-    record.nickname = comment.nickname;
-    record.uid = comment.uid;
-    record.region = comment.region;
-    record.secUid = comment.secUid;
-    record.text = comment.text;
-    record.time = comment.time;
-    record.createTime = comment.createTime;
-    record.regionOutcome = engine::RegionOutcomeText(comment.regionOutcome);
-    return record;
-}
-
 // Stores every page's comments with the cursor of the next page in one transaction. A page the
 // store does not take (the lease lost, the store failing) ends the video's run at once; so does the
 // end of a page after the worker was asked to stop after it, or after the browser was lost.
@@ -67,7 +51,7 @@ public:
 
     void CommentCompleted(const engine::Comment& comment, const engine::CollectionFigures&) override
     {
-        page_.push_back(RecordOf(video_.videoId, comment));
+        page_.push_back(engine::CommentRecordOf(video_.videoId, comment));
         failedRegions_ += comment.regionOutcome == engine::RegionOutcome::Failed ? 1 : 0;
     }
 

@@ -107,12 +107,10 @@ void CollectionJournal::CollectionStarted(const std::string&, const CollectionFi
     Commit();
 }
 
-void CollectionJournal::CommentCompleted(const Comment& comment, const CollectionFigures&)
+journal::CommentRecord CommentRecordOf(const std::string& videoId, const Comment& comment)
 {
-    if (!journal_)
-        return;
     journal::CommentRecord record;
-    record.videoId = videoId_;
+    record.videoId = videoId;
     record.cid = comment.cid;
     record.nickname = comment.nickname;
     record.uid = comment.uid;
@@ -122,7 +120,13 @@ void CollectionJournal::CommentCompleted(const Comment& comment, const Collectio
     record.time = comment.time;
     record.createTime = comment.createTime;
     record.regionOutcome = RegionOutcomeText(comment.regionOutcome);
-    journal_->AddComment(record);
+    return record;
+}
+
+void CollectionJournal::CommentCompleted(const Comment& comment, const CollectionFigures&)
+{
+    if (journal_)
+        journal_->AddComment(CommentRecordOf(videoId_, comment));
 }
 
 void CollectionJournal::PageDone(const std::string& nextCursor, const CollectionFigures& figures)

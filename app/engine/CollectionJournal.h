@@ -17,6 +17,9 @@ class Journal;
 
 namespace korvex::engine {
 
+// A completed comment of `videoId` as the journal and the shared store keep it.
+journal::CommentRecord CommentRecordOf(const std::string& videoId, const Comment& comment);
+
 // Told a journal problem, once, for the user.
 using JournalProblemSink = std::function<void(const std::string& problem)>;
 

@@ -1,10 +1,10 @@
 #include "tools/localpostgres/LocalPostgres.h"
 
+#include "tests/support/UnusedPort.h"
+
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,21 +38,6 @@ std::string ServerBinaries()
     return found.empty() ? std::string() : found.back().string();
 }
 
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 std::string RandomPassword()
 {
     std::random_device random;
@@ -70,7 +55,7 @@ std::string ReadText(const std::filesystem::path& file)
 
 }  // namespace
 
-LocalPostgres::LocalPostgres(bool durable) : binaries_(ServerBinaries()), password_(RandomPassword()), port_(FreePort())
+LocalPostgres::LocalPostgres(bool durable) : binaries_(ServerBinaries()), password_(RandomPassword()), port_(test::UnusedPort())
 {
     if (binaries_.empty()) {
         problem_ = "no PostgreSQL server under /usr/lib/postgresql (Debian's postgresql package)";
